@@ -1,0 +1,27 @@
+# Shortcuts over CMake and CTest; see README.md.
+BUILD ?= build
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build show board test install clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+show: build
+	$(BUILD)/show/hairylar
+
+board: build
+	cd $(BUILD)/board && ./flipsie
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
+
+clean:
+	rm -rf $(BUILD)

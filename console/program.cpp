@@ -1,0 +1,96 @@
+#include "console/program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "console/settings.h"
+#include "console/signals.h"
+#include "console/system.h"
+#include "console/terminal.h"
+
+namespace hairylark {
+
+namespace {
+
+// Standard output redirected: nothing is drawn.
+class NoDisplay : public Display {
+ public:
+  void Show(const Screen& /*screen*/, const ScreenChanges& /*changes*/) override {}
+};
+
+// Everything one run needs, in the order it must be built and torn down:
+// the keys and the display give the terminal back when they go.
+struct Machine {
+  explicit Machine(const Settings& settings)
+      : output_is_console(isatty(STDOUT_FILENO) == 1),
+        input_is_console(isatty(STDIN_FILENO) == 1),
+        routing(interrupts),
+        tune(clock) {
+    if (output_is_console) {
+      display = MakeTerminalDisplay(STDOUT_FILENO, settings);
+    } else {
+      display = std::make_unique<NoDisplay>();
+      redirected_output = std::make_unique<FdOutput>(STDOUT_FILENO);
+    }
+    if (input_is_console) {
+      keys = MakeTerminalKeys(STDIN_FILENO);
+    } else {
+      keys = std::make_unique<FdKeys>(STDIN_FILENO);
+    }
+  }
+
+  bool output_is_console;
+  bool input_is_console;
+  Interrupts interrupts;
+  SignalRouting routing;
+  SystemClock clock;
+  TunePlayer tune;
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<OutputStream> redirected_output;
+};
+
+const char* LookUp(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
+int RunProgram(std::string_view module_name, const std::function<void(Console&)>& body) {
+  std::string warnings;
+  const Settings settings = ReadSettings(LookUp, warnings);
+  if (!warnings.empty()) {
+    std::fputs(warnings.c_str(), stderr);
+  }
+  if (settings.display == DisplayMode::kWindow) {
+    std::fputs("HAIRYLARK_DISPLAY: this build has no window display; using the terminal\n",
+               stderr);
+  }
+
+  ProgramEnd end;
+  try {
+    Machine machine(settings);
+    Console console(module_name,
+                    ConsoleDevices{*machine.display, *machine.keys, machine.clock,
+                                   machine.interrupts, machine.tune,
+                                   machine.redirected_output.get(), machine.input_is_console});
+    try {
+      body(console);
+      console.EndProgram();
+    } catch (const ProgramEnd& caught) {
+      end = caught;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(module_name.size()), module_name.data(),
+                 error.what());
+    return EXIT_FAILURE;
+  }
+  if (end.reason == EndReason::kSignal) {
+    DieBySignal(end.signal_number);
+  }
+  return EXIT_SUCCESS;
+}
+
+}  // namespace hairylark

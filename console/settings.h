@@ -1,0 +1,32 @@
+#pragma once
+// The settings both programs read from the environment at start.
+
+#include <functional>
+#include <string>
+
+namespace hairylark {
+
+enum class ColourMode { kTrueColour, k256, k16 };
+enum class BlinkMode { kTerminal, kEmulate, kOff };
+enum class PaceMode { kPc, kOff };
+enum class AudioMode { kAuto, kOff, kWav };
+enum class DisplayMode { kTerminal, kWindow };
+
+struct Settings {
+  ColourMode colour = ColourMode::k16;
+  BlinkMode blink = BlinkMode::kEmulate;
+  PaceMode pace = PaceMode::kPc;
+  AudioMode audio = AudioMode::kAuto;
+  std::string wav_path;  // for AudioMode::kWav
+  DisplayMode display = DisplayMode::kTerminal;
+  bool no_colour = false;  // NO_COLOR is set and not empty
+};
+
+// Looks a variable up; nullptr when it is not set.
+using Environment = std::function<const char*(const char* name)>;
+
+// Reads the settings. A bad value adds one line to `warnings` naming the
+// variable and its accepted values, and the default is used.
+Settings ReadSettings(const Environment& environment, std::string& warnings);
+
+}  // namespace hairylark

@@ -1,0 +1,66 @@
+#include "console/signals.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+namespace hairylark {
+
+namespace {
+
+// A signal handler can reach its target only through a static. One routing
+// exists at a time.
+std::atomic<Interrupts*> routed_interrupts{nullptr};
+
+void OnInterrupt(int /*signal_number*/) {
+  if (Interrupts* interrupts = routed_interrupts.load()) {
+    interrupts->RequestBreak();
+  }
+}
+
+void OnTerminate(int signal_number) {
+  if (Interrupts* interrupts = routed_interrupts.load()) {
+    interrupts->RequestTermination(signal_number);
+  }
+}
+
+void Install(int signal_number, void (*handler)(int), struct sigaction& previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns and looks
+  sigaction(signal_number, &action, &previous);
+}
+
+}  // namespace
+
+SignalRouting::SignalRouting(Interrupts& interrupts) {
+  routed_interrupts.store(&interrupts);
+  Install(SIGINT, OnInterrupt, previous_interrupt_);
+  Install(SIGTERM, OnTerminate, previous_terminate_);
+  Install(SIGHUP, OnTerminate, previous_hangup_);
+  Install(SIGPIPE, SIG_IGN, previous_pipe_);
+}
+
+SignalRouting::~SignalRouting() {
+  sigaction(SIGINT, &previous_interrupt_, nullptr);
+  sigaction(SIGTERM, &previous_terminate_, nullptr);
+  sigaction(SIGHUP, &previous_hangup_, nullptr);
+  sigaction(SIGPIPE, &previous_pipe_, nullptr);
+  routed_interrupts.store(nullptr);
+}
+
+void DieBySignal(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+}  // namespace hairylark

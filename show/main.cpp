@@ -1,0 +1,4 @@
+#include "console/program.h"
+#include "show/show.h"
+
+int main() { return hairylark::RunProgram("HAIRYLAR", hairylark::show::RunShow); }

@@ -1,0 +1,315 @@
+// The console on simulated devices: pauses against the clock, keys with
+// type-ahead, the break key, the fatal error report, redirected output and
+// every kind of program end.
+
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "console/simulated.h"
+
+namespace hairylark {
+namespace {
+
+constexpr std::int64_t kMs = kNanosPerMilli;
+
+std::int64_t TimeOfDay(int hours, int minutes, int seconds, int hundredths) {
+  return (((hours * 60LL + minutes) * 60 + seconds) * 100 + hundredths) * 10 * kMs;
+}
+
+std::string RowText(const Screen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) {
+    text.push_back(static_cast<char>(screen.Cell(row, column).code));
+  }
+  while (!text.empty() && text.back() == ' ') {
+    text.pop_back();
+  }
+  return text;
+}
+
+TEST(ClockTest, ClockSecondsCountsHundredthsSinceMidnight) {
+  struct Case {
+    std::int64_t time_of_day_ns;
+    float seconds;
+  };
+  const Case cases[] = {
+      {0, 0.0F},
+      {TimeOfDay(0, 0, 0, 10), 0.1F},
+      {TimeOfDay(1, 2, 3, 45), 3723.0F + 0.45F},
+      {TimeOfDay(23, 59, 59, 99) + 9 * kMs, 86399.0F + 0.99F},  // within a hundredth
+  };
+  for (const Case& c : cases) {
+    SimulatedMachine machine({.time_of_day_ns = c.time_of_day_ns});
+    EXPECT_EQ(machine.console.ClockSeconds(), c.seconds) << c.time_of_day_ns;
+  }
+}
+
+// How long a pause of the given length lasts when it starts at the given
+// time of day, in simulated milliseconds.
+std::int64_t PauseLastsMs(std::int64_t time_of_day_ns, float seconds) {
+  SimulatedMachine machine({.time_of_day_ns = time_of_day_ns});
+  machine.console.PauseSeconds(seconds);
+  return machine.clock.MonotonicNs() / kMs;
+}
+
+TEST(PauseTest, EndsAtTheFirstReadingAtOrPastStartPlusLength) {
+  // At midnight the reading 0.1 equals 0.0 + 0.1 exactly and ends the pause.
+  EXPECT_EQ(PauseLastsMs(0, 0.1F), 100);
+  // At 1000.0 s the reading 1000.1 falls short of 1000.0 + 0.1 as computed;
+  // rounding that sum to single precision would end one reading early.
+  EXPECT_EQ(PauseLastsMs(TimeOfDay(0, 16, 40, 0), 0.1F), 110);
+  EXPECT_EQ(PauseLastsMs(TimeOfDay(0, 16, 40, 0), 0.15F), 150);
+  // Half-way into a hundredth: the first reading that counts comes 100 ms on.
+  EXPECT_EQ(PauseLastsMs(TimeOfDay(0, 0, 0, 0) + 5 * kMs, 0.1F), 95);
+}
+
+TEST(PauseTest, APauseAcrossMidnightLastsItsLength) {
+  const std::int64_t lasted = PauseLastsMs(TimeOfDay(23, 59, 59, 95), 0.1F);
+  EXPECT_GE(lasted, 100);
+  EXPECT_LE(lasted, 120);
+}
+
+TEST(PauseTest, SleepsBetweenReadingsInsteadOfSpinning) {
+  SimulatedMachine machine;
+  machine.console.PauseSeconds(0.15F);
+  EXPECT_LE(machine.clock.Sleeps(), 20) << "one sleep for each hundredth at most";
+}
+
+TEST(PauseTest, HonoursABreakRequestWhileItWaits) {
+  SimulatedMachine machine;
+  machine.BreakAt(50 * kMs);
+  machine.keys.Type("k", 2000 * kMs);
+  const ProgramEnd end = machine.Run([](Console& console) { console.PauseSeconds(1.0F); });
+  EXPECT_EQ(end.reason, EndReason::kBreak);
+  EXPECT_LT(machine.clock.MonotonicNs(), 2100 * kMs);
+}
+
+TEST(KeysTest, TypeAheadComesFirstAndInOrder) {
+  SimulatedMachine machine;
+  machine.keys.Type(std::string("a\0b", 3), 0);
+  machine.keys.Type("cd", 700 * kMs);
+  EXPECT_EQ(machine.console.ReadKeys(1), "a");
+  EXPECT_EQ(machine.console.ReadKeys(1), std::string(1, '\0')) << "a key without a character";
+  EXPECT_EQ(machine.console.ReadKeys(2), "bc");
+  EXPECT_GE(machine.clock.MonotonicNs(), 700 * kMs) << "waited for the key still to come";
+  EXPECT_EQ(machine.console.ReadKeys(1), "d");
+}
+
+TEST(KeysTest, ABreakDuringAKeyWaitActsAtTheNextStep) {
+  SimulatedMachine machine;
+  machine.BreakAt(100 * kMs);
+  machine.keys.Type("x", 500 * kMs);
+  machine.keys.Type("y", 1500 * kMs);
+  std::string read;
+  const ProgramEnd end = machine.Run([&](Console& console) {
+    read = console.ReadKeys(1);
+    console.CheckBreak();
+    read += "unreachable";
+  });
+  EXPECT_EQ(read, "x");
+  EXPECT_EQ(end.reason, EndReason::kBreak);
+}
+
+TEST(BreakTest, DiscardsTypeAheadWritesBreakAtTheCursorAndPrompts) {
+  SimulatedMachine machine;
+  machine.keys.Type("abc", 0);
+  machine.keys.Type("z", 2000 * kMs);  // the key that answers the prompt
+  machine.BreakAt(10 * kMs);
+  const ProgramEnd end = machine.Run([](Console& console) {
+    console.SetTextWindow(1, 25);
+    console.SetColour(12, 1, 0);
+    console.Locate(4, 30, 0);
+    console.PrintLine("text");
+    console.Locate(4, 35, 0);
+    console.PauseSeconds(0.5F);
+  });
+  EXPECT_EQ(end.reason, EndReason::kBreak);
+  const Screen& screen = machine.console.screen();
+  EXPECT_EQ(RowText(screen, 4).substr(29), "text *Break*");
+  EXPECT_EQ(screen.Cell(4, 35).attribute, 0x07) << "the system's text keeps each cell's colour";
+  EXPECT_EQ(RowText(screen, 5), "Hit any key to return to system");
+  EXPECT_GE(machine.clock.MonotonicNs(), 2000 * kMs) << "waited for a new key";
+  EXPECT_EQ(machine.keys.Pending(), 0U);
+  EXPECT_TRUE(screen.Cursor().visible);
+  EXPECT_EQ(screen.Cursor().row, 6);
+}
+
+TEST(BreakTest, NoPromptUnlessBothInputAndOutputAreTheConsole) {
+  for (const bool output_redirected : {false, true}) {
+    SimulatedMachine machine({.output_redirected = output_redirected,
+                              .input_redirected = !output_redirected});
+    machine.BreakAt(0);
+    const ProgramEnd end = machine.Run([](Console& console) { console.CheckBreak(); });
+    EXPECT_EQ(end.reason, EndReason::kBreak);
+    if (output_redirected) {
+      EXPECT_EQ(machine.output.Text(), "*Break*");
+    } else {
+      EXPECT_EQ(RowText(machine.console.screen(), 1), "*Break*");
+      EXPECT_EQ(RowText(machine.console.screen(), 3), "");
+    }
+    EXPECT_EQ(machine.clock.MonotonicNs(), 0) << "no pause, no key wait";
+  }
+}
+
+TEST(FatalErrorTest, ReportNamesMessageLineModuleAndAddress) {
+  struct Case {
+    std::string module;
+    ErrorCode code;
+    std::optional<int> line;
+    CodeAddress where;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"FLIPSIE", ErrorCode::kFileNotFound, std::nullopt, {0x0B0A, 0x0002},
+       "File not found in line No line number in module FLIPSIE  at address 0B0A:0002"},
+      {"FLIPSIE", ErrorCode::kIllegalFunctionCall, 10, {0xBEEF, 0x00A0},
+       "Illegal function call in line 10 of module FLIPSIE  at address BEEF:00A0"},
+      {"HAIRYLAR", ErrorCode::kBadFileMode, std::nullopt, {0, 0},
+       "Bad file mode in line No line number in module HAIRYLAR at address 0000:0000"},
+      {"X", ErrorCode::kPermissionDenied, std::nullopt, {1, 2},
+       "Permission denied in line No line number in module X        at address 0001:0002"},
+      {"X", ErrorCode::kPathFileAccessError, 20, {1, 2},
+       "Path/File access error in line 20 of module X        at address 0001:0002"},
+      {"X", ErrorCode::kPathNotFound, std::nullopt, {1, 2},
+       "Path not found in line No line number in module X        at address 0001:0002"},
+  };
+  for (const Case& c : cases) {
+    SimulatedMachine machine({.module_name = c.module, .output_redirected = true});
+    const ProgramEnd end = machine.Run([&](Console& console) {
+      if (c.line) {
+        console.PassLine(*c.line);
+      }
+      console.ReportFatalError(c.code, c.where);
+    });
+    EXPECT_EQ(end.reason, EndReason::kFatalError);
+    EXPECT_EQ(machine.output.Text(), "\r\n" + c.expected + "\r\n");
+  }
+}
+
+TEST(FatalErrorTest, MissingFileLineIs77CharactersOnRow2AndPromptOnRow4) {
+  SimulatedMachine machine({.module_name = "FLIPSIE"});
+  machine.keys.Type("k", 1000 * kMs);
+  const ProgramEnd end = machine.Run([](Console& console) {
+    console.SetTextWindow(1, 25);
+    console.SetColour(15, 0, 0);
+    console.ClearScreen();
+    console.ReportFatalError(ErrorCode::kFileNotFound, {0x0001, 0x0002});
+  });
+  EXPECT_EQ(end.reason, EndReason::kFatalError);
+  const Screen& screen = machine.console.screen();
+  EXPECT_EQ(RowText(screen, 1), "");
+  EXPECT_EQ(RowText(screen, 2).size(), 77U);
+  EXPECT_EQ(RowText(screen, 2).substr(0, 14), "File not found");
+  EXPECT_EQ(screen.Cell(2, 1).attribute, 0x0F);
+  EXPECT_EQ(RowText(screen, 4), "Hit any key to return to system");
+}
+
+TEST(FatalErrorTest, ReportCharactersTakeTheColourOfTheCellsBeneath) {
+  SimulatedMachine machine({.input_redirected = true});
+  machine.Run([](Console& console) {
+    console.SetTextWindow(1, 25);
+    console.SetColour(2, 4, 0);
+    console.Locate(2, 1, 0);
+    console.PrintLine("xxxxx");
+    console.SetColour(15, 0, 0);
+    console.Locate(1, 1, 0);
+    console.ReportFatalError(ErrorCode::kBadFileMode, {});
+  });
+  const Screen& screen = machine.console.screen();
+  EXPECT_EQ(screen.Cell(2, 1), (ScreenCell{'B', 0x42}));
+  EXPECT_EQ(screen.Cell(2, 5), (ScreenCell{'f', 0x42}));
+  EXPECT_EQ(screen.Cell(2, 6), (ScreenCell{'i', 0x07}));
+}
+
+TEST(FatalErrorTest, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
+  struct Case {
+    const char* name;
+    void (*call)(Console&);
+  };
+  const Case cases[] = {
+      {"SetTextWindow", [](Console& c) { c.SetTextWindow(0, 25); }},
+      {"SetColour", [](Console& c) { c.SetColour(32); }},
+      {"Locate", [](Console& c) { c.Locate(25, 1); }},
+      {"ReadKeys", [](Console& c) { c.ReadKeys(0); }},
+      {"PauseSeconds", [](Console& c) { c.PauseSeconds(std::numeric_limits<float>::infinity()); }},
+  };
+  for (const Case& c : cases) {
+    SimulatedMachine machine({.output_redirected = true});
+    const ProgramEnd end = machine.Run(c.call);
+    EXPECT_EQ(end.reason, EndReason::kFatalError) << c.name;
+    EXPECT_EQ(machine.output.Text().substr(0, 27), "\r\nIllegal function call in ") << c.name;
+  }
+}
+
+TEST(EndTest, EveryEndIsObservableAndLeavesTheCursorShown) {
+  struct Case {
+    const char* name;
+    EndReason reason;
+    std::function<void(SimulatedMachine&)> arrange;
+  };
+  const Case cases[] = {
+      {"normal", EndReason::kNormal, [](SimulatedMachine&) {}},
+      {"end of input", EndReason::kEndOfInput, [](SimulatedMachine&) {}},
+      {"break", EndReason::kBreak,
+       [](SimulatedMachine& m) {
+         m.BreakAt(0);
+         m.keys.Type("k", 10);
+       }},
+      {"signal", EndReason::kSignal, [](SimulatedMachine& m) { m.SignalAt(30 * kMs, SIGTERM); }},
+  };
+  for (const Case& c : cases) {
+    SimulatedMachine machine;
+    c.arrange(machine);
+    const bool wants_key = c.reason == EndReason::kEndOfInput || c.reason == EndReason::kSignal;
+    const ProgramEnd end = machine.Run([&](Console& console) {
+      console.SetTextWindow(1, 25);
+      console.Locate(16, 1, 0);
+      if (wants_key) {
+        console.PauseSeconds(0.1F);
+        console.ReadKeys(1);
+      }
+      console.CheckBreak();
+      console.EndProgram();
+    });
+    EXPECT_EQ(end.reason, c.reason) << c.name;
+    if (c.reason == EndReason::kSignal) {
+      EXPECT_EQ(end.signal_number, SIGTERM);
+    } else {
+      EXPECT_TRUE(machine.console.screen().Cursor().visible) << c.name;
+    }
+  }
+}
+
+TEST(RedirectedOutputTest, PrintLineWritesBytesAsTheyAreWithCrLfAndLeavesTheCells) {
+  SimulatedMachine machine({.output_redirected = true});
+  machine.Run([](Console& console) {
+    console.SetTextWindow(1, 25);
+    console.Locate(3, 10, 0);
+    console.PrintLine("\xDB\xDC\x01 a");
+    console.PrintLine("");
+    console.PrintLine("\a\t");
+  });
+  EXPECT_EQ(machine.output.Text(), "\xDB\xDC\x01 a\r\n\r\n\a\t\r\n");
+  EXPECT_EQ(machine.console.screen().Cell(3, 10).code, 0x20);
+  EXPECT_EQ(machine.display.Updates(), 0);
+}
+
+TEST(DisplayTest, EveryScreenOperationIsShownAtOnce) {
+  SimulatedMachine machine;
+  int shown_after_print = -1;
+  machine.Run([&](Console& console) {
+    console.Locate(2, 2, 0);
+    const int before = machine.display.Updates();
+    console.PrintLine("\aab");
+    shown_after_print = machine.display.Updates() - before;
+  });
+  EXPECT_EQ(shown_after_print, 1);
+  EXPECT_EQ(machine.display.Bells(), 1);
+}
+
+}  // namespace
+}  // namespace hairylark

@@ -1,0 +1,111 @@
+// Settings from the environment: each variable's values, the colour
+// detection and the one-line warning for a bad value.
+
+#include "console/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace hairylark {
+namespace {
+
+Settings Read(const std::map<std::string, std::string>& variables, std::string& warnings) {
+  return ReadSettings(
+      [&](const char* name) -> const char* {
+        const auto found = variables.find(name);
+        return found == variables.end() ? nullptr : found->second.c_str();
+      },
+      warnings);
+}
+
+TEST(SettingsTest, DefaultsWithAnEmptyEnvironment) {
+  std::string warnings;
+  const Settings settings = Read({}, warnings);
+  EXPECT_EQ(settings.colour, ColourMode::k16);
+  EXPECT_EQ(settings.blink, BlinkMode::kEmulate);
+  EXPECT_EQ(settings.pace, PaceMode::kPc);
+  EXPECT_EQ(settings.audio, AudioMode::kAuto);
+  EXPECT_EQ(settings.display, DisplayMode::kTerminal);
+  EXPECT_FALSE(settings.no_colour);
+  EXPECT_EQ(warnings, "");
+}
+
+TEST(SettingsTest, ColourComesFromTheSettingOrFromTheTerminal) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    ColourMode colour;
+  };
+  const Case cases[] = {
+      {{{"COLORTERM", "truecolor"}}, ColourMode::kTrueColour},
+      {{{"COLORTERM", "24bit"}, {"TERM", "xterm"}}, ColourMode::kTrueColour},
+      {{{"TERM", "xterm-256color"}}, ColourMode::k256},
+      {{{"TERM", "tmux-256color"}, {"COLORTERM", "yes"}}, ColourMode::k256},
+      {{{"TERM", "linux"}}, ColourMode::k16},
+      {{{"HAIRYLARK_COLOUR", "16"}, {"COLORTERM", "truecolor"}}, ColourMode::k16},
+      {{{"HAIRYLARK_COLOUR", "256"}}, ColourMode::k256},
+      {{{"HAIRYLARK_COLOUR", "truecolor"}, {"TERM", "dumb"}}, ColourMode::kTrueColour},
+      {{{"HAIRYLARK_COLOUR", "auto"}, {"TERM", "screen-256color"}}, ColourMode::k256},
+  };
+  for (const Case& c : cases) {
+    std::string warnings;
+    EXPECT_EQ(Read(c.variables, warnings).colour, c.colour);
+    EXPECT_EQ(warnings, "");
+  }
+}
+
+TEST(SettingsTest, EachVariableTakesItsValues) {
+  std::string warnings;
+  const Settings settings = Read({{"HAIRYLARK_BLINK", "terminal"},
+                                  {"HAIRYLARK_PACE", "off"},
+                                  {"HAIRYLARK_AUDIO", "wav:/tmp/out dir/tune.wav"},
+                                  {"HAIRYLARK_DISPLAY", "window"},
+                                  {"NO_COLOR", "1"}},
+                                 warnings);
+  EXPECT_EQ(settings.blink, BlinkMode::kTerminal);
+  EXPECT_EQ(settings.pace, PaceMode::kOff);
+  EXPECT_EQ(settings.audio, AudioMode::kWav);
+  EXPECT_EQ(settings.wav_path, "/tmp/out dir/tune.wav");
+  EXPECT_EQ(settings.display, DisplayMode::kWindow);
+  EXPECT_TRUE(settings.no_colour);
+  EXPECT_EQ(warnings, "");
+
+  EXPECT_EQ(Read({{"HAIRYLARK_BLINK", "off"}}, warnings).blink, BlinkMode::kOff);
+  EXPECT_EQ(Read({{"HAIRYLARK_AUDIO", "off"}}, warnings).audio, AudioMode::kOff);
+  EXPECT_FALSE(Read({{"NO_COLOR", ""}}, warnings).no_colour) << "an empty NO_COLOR is unset";
+}
+
+TEST(SettingsTest, ABadValueWarnsOnceAndKeepsTheDefault) {
+  struct Case {
+    std::string variable;
+    std::string value;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"HAIRYLARK_COLOUR", "8",
+       "HAIRYLARK_COLOUR: unknown value \"8\"; accepted values: auto, truecolor, 256, 16\n"},
+      {"HAIRYLARK_BLINK", "yes",
+       "HAIRYLARK_BLINK: unknown value \"yes\"; accepted values: terminal, emulate, off\n"},
+      {"HAIRYLARK_PACE", "fast",
+       "HAIRYLARK_PACE: unknown value \"fast\"; accepted values: pc, off\n"},
+      {"HAIRYLARK_AUDIO", "wav:",
+       "HAIRYLARK_AUDIO: unknown value \"wav:\"; accepted values: auto, off, wav:PATH\n"},
+      {"HAIRYLARK_DISPLAY", "Terminal",
+       "HAIRYLARK_DISPLAY: unknown value \"Terminal\"; accepted values: terminal, window\n"},
+  };
+  for (const Case& c : cases) {
+    std::string warnings;
+    const Settings settings = Read({{c.variable, c.value}}, warnings);
+    EXPECT_EQ(warnings, c.warning);
+    const Settings defaults = Read({}, warnings);
+    EXPECT_EQ(settings.blink, defaults.blink);
+    EXPECT_EQ(settings.pace, defaults.pace);
+    EXPECT_EQ(settings.audio, defaults.audio);
+    EXPECT_EQ(settings.display, defaults.display);
+    EXPECT_EQ(settings.colour, defaults.colour);
+  }
+}
+
+}  // namespace
+}  // namespace hairylark

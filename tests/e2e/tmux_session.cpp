@@ -1,0 +1,211 @@
+#include "tests/e2e/tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace hairylark::testing {
+
+namespace {
+
+std::string RunCommand(const std::string& command, int* status = nullptr) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    throw std::runtime_error("cannot run: " + command);
+  }
+  std::array<char, 4096> buffer{};
+  std::size_t count = 0;
+  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+    output.append(buffer.data(), count);
+  }
+  const int result = pclose(pipe);
+  if (status != nullptr) {
+    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  }
+  return output;
+}
+
+std::string UniqueSocketName() {
+  static std::atomic<int> counter{0};
+  return "hairylark-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+std::string ReadTextFile(const std::string& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "r")) {
+    std::array<char, 512> buffer{};
+    std::size_t count = 0;
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+      text.append(buffer.data(), count);
+    }
+    std::fclose(file);
+  }
+  return text;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char ch : text) {
+    if (ch == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted.push_back(ch);
+    }
+  }
+  return quoted + "'";
+}
+
+bool TmuxSession::Available() {
+  int status = 0;
+  RunCommand("tmux -V >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+TmuxSession::TmuxSession(const std::string& command, Options options)
+    : socket_(UniqueSocketName()) {
+  char directory_template[] = "/tmp/hairylark-tmux-XXXXXX";
+  if (mkdtemp(directory_template) == nullptr) {
+    throw std::runtime_error("cannot make a folder for the session's files");
+  }
+  files_ = directory_template;
+
+  std::string script = options.term.empty() ? "unset TERM; " : "export TERM=" + options.term + "; ";
+  if (!options.working_directory.empty()) {
+    script += "cd " + ShellQuote(options.working_directory) + " || exit; ";
+  }
+  std::string environment;
+  for (const auto& [name, value] : options.environment) {
+    environment += name + "=" + ShellQuote(value) + " ";
+  }
+  // The shell around the command notes the terminal's modes before and
+  // after it and its exit status, then stays, so the pane keeps showing
+  // what the command left on it.
+  const std::string quoted_files = ShellQuote(files_);
+  script += "stty -g > " + quoted_files + "/stty-before; ";
+  script += environment.empty() ? command : "env " + environment + "sh -c " + ShellQuote(command);
+  script += "; echo $? > " + quoted_files + "/status.part; stty -g > " + quoted_files +
+            "/stty-after; mv " + quoted_files + "/status.part " + quoted_files +
+            "/status; exec sleep 86400";
+  // No configuration file, no delay after Esc, and the size fixed by the
+  // session rather than by a client.
+  int status = 0;
+  RunCommand("tmux -L " + socket_ + " -f /dev/null start-server \\; set -g escape-time 0" +
+                 " \\; set -g status off \\; new-session -d -x " + std::to_string(options.width) +
+                 " -y " + std::to_string(options.height) + " " + ShellQuote(script) +
+                 " \\; set -g window-size manual 2>&1",
+             &status);
+  if (status != 0) {
+    throw std::runtime_error("tmux could not start a session");
+  }
+}
+
+TmuxSession::~TmuxSession() {
+  RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null");
+  RunCommand("rm -rf " + ShellQuote(files_));
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  return RunCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::Type(const std::string& text) {
+  if (text.empty()) {
+    return;
+  }
+  // send-keys -H takes each byte in hex, so any byte gets through unchanged.
+  std::string hex;
+  char code[4];
+  for (const char ch : text) {
+    std::snprintf(code, sizeof code, "%02x", static_cast<unsigned char>(ch));
+    hex += std::string(" ") + code;
+  }
+  Tmux("send-keys -H" + hex);
+}
+
+void TmuxSession::Press(const std::string& key_names) { Tmux("send-keys " + key_names); }
+
+std::string TmuxSession::Capture(bool with_escapes) {
+  std::string screen = Tmux(std::string("capture-pane -p -N") + (with_escapes ? " -e" : ""));
+  if (!screen.empty() && screen.back() == '\n') {
+    screen.pop_back();
+  }
+  return screen;
+}
+
+std::string TmuxSession::Row(int row) {
+  std::istringstream lines(Capture());
+  std::string line;
+  for (int index = 1; std::getline(lines, line); ++index) {
+    if (index == row) {
+      while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+      }
+      return line;
+    }
+  }
+  return "";
+}
+
+bool TmuxSession::WaitUntil(const std::function<bool(const std::string&)>& ready,
+                            std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (ready(Capture())) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
+  return WaitUntil([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                   timeout);
+}
+
+std::string TmuxSession::ReadFile(const std::string& name) const {
+  return ReadTextFile(files_ + "/" + name);
+}
+
+bool TmuxSession::Exited() { return !ReadFile("status").empty(); }
+
+int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!Exited()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::atoi(ReadFile("status").c_str());
+}
+
+std::string TmuxSession::TerminalModesBefore() const { return ReadFile("stty-before"); }
+std::string TmuxSession::TerminalModesAfter() const { return ReadFile("stty-after"); }
+
+int TmuxSession::ProgramPid() {
+  const std::string pane = std::to_string(PanePid());
+  const std::string children = ReadTextFile("/proc/" + pane + "/task/" + pane + "/children");
+  return std::atoi(children.c_str());
+}
+
+int TmuxSession::PanePid() { return std::atoi(Tmux("display -p '#{pane_pid}'").c_str()); }
+
+void TmuxSession::Resize(int width, int height) {
+  Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+}  // namespace hairylark::testing

@@ -1,0 +1,80 @@
+#pragma once
+// A program running in a real pseudo-terminal, inside a tmux server of its
+// own, read back through tmux's capture-pane. tmux is the terminal emulator
+// that interprets what the program writes; the tests only look at what it
+// ends up showing.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace hairylark::testing {
+
+class TmuxSession {
+ public:
+  struct Options {
+    int width = 80;
+    int height = 25;
+    std::map<std::string, std::string> environment;
+    std::string working_directory;
+    std::string term = "tmux-256color";
+  };
+
+  // Whether tmux can be run here; tests skip themselves without it.
+  static bool Available();
+
+  // Starts `command` (run by /bin/sh) in a new detached session. When the
+  // command ends the pane stays, showing its last screen, and the session
+  // knows its exit status and the terminal's modes before and after it.
+  explicit TmuxSession(const std::string& command, Options options);
+  TmuxSession(const std::string& command) : TmuxSession(command, Options{}) {}
+  ~TmuxSession();
+
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Types the text literally, byte for byte.
+  void Type(const std::string& text);
+  // Sends tmux key names, e.g. "Up", "F5", "C-c", "Escape".
+  void Press(const std::string& key_names);
+
+  // The visible screen, rows joined by '\n'; with escapes, tmux's SGR
+  // sequences for each cell's colours and attributes are included.
+  std::string Capture(bool with_escapes = false);
+  // One row (1-based) of the plain capture, trailing blanks removed.
+  std::string Row(int row);
+
+  // Polls the screen until the predicate holds; false at the timeout.
+  bool WaitUntil(const std::function<bool(const std::string& screen)>& ready,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  bool WaitForText(const std::string& text,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  // Waits for the command to end; its exit status (128 + n for a death by
+  // signal n), or -1 at the timeout.
+  int WaitForExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  bool Exited();
+  // `stty -g` of the terminal just before the command and just after it.
+  std::string TerminalModesBefore() const;
+  std::string TerminalModesAfter() const;
+
+  // The pane's shell, and the command it runs (its first child).
+  int PanePid();
+  int ProgramPid();
+  void Resize(int width, int height);
+  // Runs a tmux command against this session's server and returns its output.
+  std::string Tmux(const std::string& arguments);
+
+ private:
+  std::string ReadFile(const std::string& name) const;
+
+  std::string socket_;
+  std::string files_;
+};
+
+std::string ReadTextFile(const std::string& path);
+
+// Quotes a string for /bin/sh.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace hairylark::testing

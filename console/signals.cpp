@@ -1,5 +1,6 @@
 #include "console/signals.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -49,6 +50,14 @@ SignalRouting::~SignalRouting() {
   sigaction(SIGPIPE, &previous_pipe_, nullptr);
   routed_interrupts.store(nullptr);
 }
+
+BlockedSignals::BlockedSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous_);
+}
+
+BlockedSignals::~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void DieBySignal(int signal_number) {
   struct sigaction action {};

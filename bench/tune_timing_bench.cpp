@@ -42,7 +42,9 @@ class StampedOutput : public ToneOutput {
   Clock& clock_;
 };
 
-double Micros(std::int64_t ns) { return static_cast<double>(ns) / 1000.0; }
+double Micros(std::int64_t ns) {
+  return static_cast<double>(ns) / 1000.0;
+}
 
 void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
   std::vector<std::int64_t> all_errors_ns;
@@ -55,8 +57,8 @@ void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
     NoKeys keys;
     Interrupts interrupts;
     CapturedOutput redirected;
-    Console console("BENCH", ConsoleDevices{display, keys, clock, interrupts, player, &redirected,
-                                            false});
+    Console console("BENCH",
+                    ConsoleDevices{display, keys, clock, interrupts, player, &redirected, false});
     console.PlayTune(test::kShowTune);
     const std::int64_t returned_ns = clock.MonotonicNs();
     console.PlayTune("MF");
@@ -69,7 +71,8 @@ void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
     }
     std::printf("\n");
   }
-  const auto [min_error, max_error] = std::minmax_element(all_errors_ns.begin(), all_errors_ns.end());
+  const auto [min_error, max_error] =
+      std::minmax_element(all_errors_ns.begin(), all_errors_ns.end());
   std::int64_t sum_ns = 0;
   for (const std::int64_t error_ns : all_errors_ns) {
     sum_ns += error_ns;

@@ -57,7 +57,9 @@ BlockedSignals::BlockedSignals() {
   pthread_sigmask(SIG_BLOCK, &all, &previous_);
 }
 
-BlockedSignals::~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+BlockedSignals::~BlockedSignals() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 void DieBySignal(int signal_number) {
   struct sigaction action {};

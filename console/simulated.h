@@ -99,7 +99,7 @@ class RecordedTones : public ToneOutput {
   struct Event {
     enum class Kind { kStart, kSilence };
     Kind kind = Kind::kSilence;
-    ScheduledSound sound;  // for kStart
+    ScheduledSound sound;    // for kStart
     std::int64_t at_ns = 0;  // the sound's start, or where the silence begins
   };
 

@@ -5,6 +5,8 @@
 
 namespace hairylark {
 
-std::unique_ptr<ToneOutput> OpenSoundDevice() { return nullptr; }
+std::unique_ptr<ToneOutput> OpenSoundDevice() {
+  return nullptr;
+}
 
 }  // namespace hairylark

@@ -93,7 +93,7 @@ class SdlSoundDevice : public ToneOutput {
  private:
   static void Fill(void* userdata, Uint8* stream, int bytes) {
     static_cast<SdlSoundDevice*>(userdata)->Render(reinterpret_cast<std::int16_t*>(stream),
-                                                    bytes / static_cast<int>(sizeof(std::int16_t)));
+                                                   bytes / static_cast<int>(sizeof(std::int16_t)));
   }
 
   // Runs on SDL's audio thread, the only one that touches the wave's state.

@@ -24,9 +24,15 @@ constexpr int kMaxDots = 24;
 // Numbers stop growing here: every command's range ends far below it.
 constexpr int kNumberCeiling = 100000;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The string, read with blanks and tabs skipped wherever they stand.
 class Reader {
@@ -88,7 +94,9 @@ class Reader {
 };
 
 // A part of p units lasts p + floor(p/2) ticks.
-std::int64_t Ticks(std::int64_t units) { return units + units / 2; }
+std::int64_t Ticks(std::int64_t units) {
+  return units + units / 2;
+}
 
 class Interpreter {
  public:
@@ -158,9 +166,15 @@ bool Interpreter::Step() {
   return false;  // begins no command, X (variables) included
 }
 
-bool Interpreter::SetOctave(char /*letter*/) { return NumberIn(0, kTopOctave, settings_.octave); }
-bool Interpreter::SetTempo(char /*letter*/) { return NumberIn(32, 255, settings_.tempo); }
-bool Interpreter::SetLength(char /*letter*/) { return NumberIn(1, 64, settings_.length); }
+bool Interpreter::SetOctave(char /*letter*/) {
+  return NumberIn(0, kTopOctave, settings_.octave);
+}
+bool Interpreter::SetTempo(char /*letter*/) {
+  return NumberIn(32, 255, settings_.tempo);
+}
+bool Interpreter::SetLength(char /*letter*/) {
+  return NumberIn(1, 64, settings_.length);
+}
 
 bool Interpreter::SetMode(char /*letter*/) {
   switch (reader_.Take()) {

@@ -90,9 +90,8 @@ void WavOutput::Silence(std::int64_t from_ns) {
     // Stopped while it sounds: the tone ends (with its ramp) here.
     const std::int64_t stop_sample =
         sounding_->run_start_sample + NsToSamples(from_ns - sounding_->run_start_ns);
-    sounding_->end_sample =
-        std::clamp(stop_sample, std::max(sounding_->start_sample, written_samples_),
-                   sounding_->end_sample);
+    sounding_->end_sample = std::clamp(
+        stop_sample, std::max(sounding_->start_sample, written_samples_), sounding_->end_sample);
   }
   WriteUntil(sounding_->end_sample);
   sounding_.reset();
@@ -107,9 +106,9 @@ void WavOutput::WriteUntil(std::int64_t sample) {
       std::int16_t value = 0;
       if (sounding_ && sounding_->frequency_hz > 0 && n >= sounding_->start_sample &&
           n < sounding_->end_sample) {
-        value = ToneSample(n - sounding_->start_sample,
-                           sounding_->end_sample - sounding_->start_sample,
-                           sounding_->frequency_hz);
+        value =
+            ToneSample(n - sounding_->start_sample, sounding_->end_sample - sounding_->start_sample,
+                       sounding_->frequency_hz);
       }
       PutLittleEndian(buffer_, static_cast<std::uint16_t>(value), 2);
     }

@@ -13,8 +13,12 @@
 namespace hairylark {
 namespace {
 
-TuneSound Tone(int frequency_hz, int ticks) { return {TuneSoundKind::kTone, frequency_hz, ticks}; }
-TuneSound Gap(int ticks) { return {TuneSoundKind::kGap, 0, ticks}; }
+TuneSound Tone(int frequency_hz, int ticks) {
+  return {TuneSoundKind::kTone, frequency_hz, ticks};
+}
+TuneSound Gap(int ticks) {
+  return {TuneSoundKind::kGap, 0, ticks};
+}
 
 std::string Describe(const std::vector<TuneSound>& sounds) {
   std::string text;
@@ -32,8 +36,9 @@ TEST(TuneLanguageTest, TheShowsTuneGivesTheSixtyFourSoundsOfItsTable) {
   const TuneScore score = InterpretTune(test::kShowTune, settings);
   ASSERT_TRUE(score.well_formed);
   EXPECT_EQ(Describe(score.sounds), Describe(test::ShowTuneSounds()));
-  const int total = std::accumulate(score.sounds.begin(), score.sounds.end(), 0,
-                                    [](int sum, const TuneSound& s) { return sum + s.duration_ticks; });
+  const int total =
+      std::accumulate(score.sounds.begin(), score.sounds.end(), 0,
+                      [](int sum, const TuneSound& s) { return sum + s.duration_ticks; });
   EXPECT_EQ(score.sounds.size(), 64U);
   EXPECT_EQ(total, 9105);
   EXPECT_EQ(settings, (TuneSettings{130, 1, 3, Articulation::kStaccato, TuneMode::kBackground}));
@@ -152,8 +157,8 @@ TEST(TuneLanguageTest, NoteNumbersFollowThePitchTable) {
     int number;
     int frequency_hz;
   };
-  const Note notes[] = {{1, 65},   {2, 69},    {12, 123},  {13, 131},  {25, 262},
-                        {37, 523}, {42, 699},  {49, 1047}, {58, 1760}, {73, 4186},
+  const Note notes[] = {{1, 65},    {2, 69},    {12, 123},  {13, 131},  {25, 262},
+                        {37, 523},  {42, 699},  {49, 1047}, {58, 1760}, {73, 4186},
                         {78, 5588}, {83, 7459}, {84, 7902}};
   for (const Note& note : notes) {
     EXPECT_EQ(NoteFrequencyHz(note.number), note.frequency_hz) << "N" << note.number;

@@ -51,9 +51,9 @@ void ExpectShowTune(const test::WavContents& wav) {
           << "note " << note + 1;
       EXPECT_NEAR(tone.frequency_hz, pitch_hz, 0.5) << "note " << note + 1;
       const auto at = [&wav](std::int64_t n) { return wav.samples[static_cast<std::size_t>(n)]; };
-      const std::int16_t peak = *std::max_element(
-          wav.samples.begin() + tone.start_sample,
-          wav.samples.begin() + tone.start_sample + tone.length_samples);
+      const std::int16_t peak =
+          *std::max_element(wav.samples.begin() + tone.start_sample,
+                            wav.samples.begin() + tone.start_sample + tone.length_samples);
       EXPECT_GT(peak, 3000) << "note " << note + 1 << " is audible";
       EXPECT_LT(std::abs(at(tone.start_sample)), peak / 10) << "note " << note + 1 << " ramps up";
       EXPECT_LT(std::abs(at(tone.start_sample + tone.length_samples - 1)), peak / 10)

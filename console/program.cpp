@@ -65,9 +65,7 @@ struct Machine {
   std::unique_ptr<OutputStream> redirected_output;
 };
 
-const char* LookUp(const char* name) {
-  return std::getenv(name);
-}
+const char* LookUp(const char* name) { return std::getenv(name); }
 
 }  // namespace
 
@@ -78,16 +76,17 @@ int RunProgram(std::string_view module_name, const std::function<void(Console&)>
     std::fputs(warnings.c_str(), stderr);
   }
   if (settings.display == DisplayMode::kWindow) {
-    std::fputs("HAIRYLARK_DISPLAY: this build has no window display; using the terminal\n", stderr);
+    std::fputs("HAIRYLARK_DISPLAY: this build has no window display; using the terminal\n",
+               stderr);
   }
 
   ProgramEnd end;
   try {
     Machine machine(settings);
-    Console console(
-        module_name,
-        ConsoleDevices{*machine.display, *machine.keys, machine.clock, machine.interrupts,
-                       machine.tune, machine.redirected_output.get(), machine.input_is_console});
+    Console console(module_name,
+                    ConsoleDevices{*machine.display, *machine.keys, machine.clock,
+                                   machine.interrupts, machine.tune,
+                                   machine.redirected_output.get(), machine.input_is_console});
     try {
       body(console);
       console.EndProgram();

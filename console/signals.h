@@ -19,10 +19,10 @@ class SignalRouting {
   SignalRouting& operator=(const SignalRouting&) = delete;
 
  private:
-  struct sigaction previous_interrupt_ {};
-  struct sigaction previous_terminate_ {};
-  struct sigaction previous_hangup_ {};
-  struct sigaction previous_pipe_ {};
+  struct sigaction previous_interrupt_{};
+  struct sigaction previous_terminate_{};
+  struct sigaction previous_hangup_{};
+  struct sigaction previous_pipe_{};
 };
 
 // Blocks every signal in the calling thread for as long as it lives. A

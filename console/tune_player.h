@@ -56,7 +56,6 @@ class TunePlayer {
 
   // How many sounds wait now; the sounding one has left the queue.
   int Waiting();
-  const TuneSettings& Settings() const { return settings_; }
 
  private:
   void WaitForRoom(std::unique_lock<std::mutex>& lock, const TuneWait& wait);

@@ -52,16 +52,19 @@ void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
   for (auto _ : state) {
     SystemClock clock;
     StampedOutput output(clock);
-    TunePlayer player(clock, output, PlaybackTimer::kOwnThread);
-    HeadlessDisplay display;
-    NoKeys keys;
-    Interrupts interrupts;
-    CapturedOutput redirected;
-    Console console("BENCH",
-                    ConsoleDevices{display, keys, clock, interrupts, player, &redirected, false});
-    console.PlayTune(test::kShowTune);
-    const std::int64_t returned_ns = clock.MonotonicNs();
-    console.PlayTune("MF");
+    std::int64_t returned_ns = 0;
+    {
+      TunePlayer player(clock, output, PlaybackTimer::kOwnThread);
+      HeadlessDisplay display;
+      NoKeys keys;
+      Interrupts interrupts;
+      CapturedOutput redirected;
+      Console console("BENCH",
+                      ConsoleDevices{display, keys, clock, interrupts, player, &redirected, false});
+      console.PlayTune(test::kShowTune);
+      returned_ns = clock.MonotonicNs();
+      console.PlayTune("MF");
+    }  // the playback thread has ended: its notes are ours to read
     return_errors_ns.push_back(returned_ns - output.run_start_ns -
                                TicksToNs(test::kShowTuneReturnTick));
     all_errors_ns.insert(all_errors_ns.end(), output.errors_ns.begin(), output.errors_ns.end());

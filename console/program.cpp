@@ -11,6 +11,7 @@
 #include "console/signals.h"
 #include "console/system.h"
 #include "console/terminal.h"
+#include "console/tone_output.h"
 
 namespace hairylark {
 
@@ -22,6 +23,14 @@ class NoDisplay : public Display {
   void Show(const Screen& /*screen*/, const ScreenChanges& /*changes*/) override {}
 };
 
+// Before the terminal is taken, so that a reason for silence can be read.
+std::unique_ptr<ToneOutput> OpenToneOutputTellingWhy(const Settings& settings) {
+  std::string warnings;
+  std::unique_ptr<ToneOutput> output = OpenToneOutput(settings, warnings);
+  std::fputs(warnings.c_str(), stderr);
+  return output;
+}
+
 // Everything one run needs, in the order it must be built and torn down:
 // the keys and the display give the terminal back when they go.
 struct Machine {
@@ -29,7 +38,8 @@ struct Machine {
       : output_is_console(isatty(STDOUT_FILENO) == 1),
         input_is_console(isatty(STDIN_FILENO) == 1),
         routing(interrupts),
-        tune(clock) {
+        tone_output(OpenToneOutputTellingWhy(settings)),
+        tune(clock, *tone_output, PlaybackTimer::kOwnThread) {
     if (output_is_console) {
       display = MakeTerminalDisplay(STDOUT_FILENO, settings);
     } else {
@@ -48,6 +58,7 @@ struct Machine {
   Interrupts interrupts;
   SignalRouting routing;
   SystemClock clock;
+  std::unique_ptr<ToneOutput> tone_output;
   TunePlayer tune;
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<Display> display;

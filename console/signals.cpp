@@ -1,5 +1,6 @@
 #include "console/signals.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,6 +49,16 @@ SignalRouting::~SignalRouting() {
   sigaction(SIGHUP, &previous_hangup_, nullptr);
   sigaction(SIGPIPE, &previous_pipe_, nullptr);
   routed_interrupts.store(nullptr);
+}
+
+BlockedSignals::BlockedSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous_);
+}
+
+BlockedSignals::~BlockedSignals() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void DieBySignal(int signal_number) {

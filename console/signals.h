@@ -25,6 +25,21 @@ class SignalRouting {
   struct sigaction previous_pipe_{};
 };
 
+// Blocks every signal in the calling thread for as long as it lives. A
+// thread started meanwhile keeps the mask, so signals reach the program's
+// own thread, whose waits they are meant to interrupt.
+class BlockedSignals {
+ public:
+  BlockedSignals();
+  ~BlockedSignals();
+
+  BlockedSignals(const BlockedSignals&) = delete;
+  BlockedSignals& operator=(const BlockedSignals&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 // Ends the process by the signal it was asked to end by, with the default
 // action, so that the parent sees what happened.
 [[noreturn]] void DieBySignal(int signal_number);

@@ -93,6 +93,28 @@ class CapturedOutput : public OutputStream {
   std::string text_;
 };
 
+// Records what playback asks of the tone generator, for tests to read back.
+class RecordedTones : public ToneOutput {
+ public:
+  struct Event {
+    enum class Kind { kStart, kSilence };
+    Kind kind = Kind::kSilence;
+    ScheduledSound sound;    // for kStart
+    std::int64_t at_ns = 0;  // the sound's start, or where the silence begins
+  };
+
+  void Start(const ScheduledSound& sound) override {
+    events_.push_back(Event{Event::Kind::kStart, sound, sound.StartNs()});
+  }
+  void Silence(std::int64_t from_ns) override {
+    events_.push_back(Event{Event::Kind::kSilence, {}, from_ns});
+  }
+  const std::vector<Event>& Events() const { return events_; }
+
+ private:
+  std::vector<Event> events_;
+};
+
 struct SimulatedMachineOptions {
   std::string module_name = "TEST";
   bool output_redirected = false;
@@ -101,7 +123,8 @@ struct SimulatedMachineOptions {
 };
 
 // A whole machine in simulated time: clock, keys, display, output, tune
-// player and the console that uses them.
+// player (with playback on the simulated clock, no thread) and the console
+// that uses them.
 class SimulatedMachine {
  public:
   explicit SimulatedMachine(SimulatedMachineOptions options = {});
@@ -115,7 +138,8 @@ class SimulatedMachine {
   HeadlessDisplay display;
   ScriptedKeys keys{clock};
   CapturedOutput output;
-  TunePlayer tune{clock};
+  RecordedTones tones;
+  TunePlayer tune{clock, tones, PlaybackTimer::kPlayerCalls};
   Console console;
 
   // A break request at the given moment of simulated time.

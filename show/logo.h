@@ -17,8 +17,6 @@ inline constexpr int kGlyphRows = 5;
 // blank, so that a glyph moved one column left covers its own trail.
 struct LogoGlyph {
   std::array<PictureRow, kGlyphRows> rows;
-
-  constexpr int width() const { return static_cast<int>(rows[0].size()); }
 };
 
 // Builds a glyph from its picture and checks it against the rules above.
@@ -26,7 +24,7 @@ consteval LogoGlyph Glyph(int width, std::array<std::string_view, kGlyphRows> pi
   LogoGlyph glyph{};
   for (int row = 0; row < kGlyphRows; ++row) {
     glyph.rows[row] = BlockRow(picture[row]);
-    const std::string_view bytes = glyph.rows[row].view();
+    const std::string_view bytes = glyph.rows[row].View();
     if (static_cast<int>(bytes.size()) != width) {
       throw "every row of a glyph is exactly as wide as the glyph";
     }

@@ -45,10 +45,10 @@ constexpr PictureRow kCheckerBlock = Row({2 * kFullBlock});
 
 // clang-format on
 
-static_assert(kMonitorTop.size() == 27 && kMonitorSides.size() == 27 &&
-              kMonitorBottom.size() == 27 && kBaseTop.size() == 27 && kBaseBottom.size() == 27);
-static_assert(kSignRows[0].size() == 27 && kSignRows[1].size() == 27 && kSignRows[2].size() == 27 &&
-              kSignRows[3].size() == 27 && kSignRows[4].size() == 27);
+static_assert(kMonitorTop.Size() == 27 && kMonitorSides.Size() == 27 &&
+              kMonitorBottom.Size() == 27 && kBaseTop.Size() == 27 && kBaseBottom.Size() == 27);
+static_assert(kSignRows[0].Size() == 27 && kSignRows[1].Size() == 27 && kSignRows[2].Size() == 27 &&
+              kSignRows[3].Size() == 27 && kSignRows[4].Size() == 27);
 
 struct CheckerColour {
   int foreground = 0;

@@ -55,9 +55,9 @@ class PictureRow {
     }
     bytes_[size_++] = byte;
   }
-  constexpr std::size_t size() const { return size_; }
-  constexpr std::string_view view() const { return std::string_view(bytes_.data(), size_); }
-  constexpr operator std::string_view() const { return view(); }  // NOLINT: a row is its text
+  constexpr std::size_t Size() const { return size_; }
+  constexpr std::string_view View() const { return std::string_view(bytes_.data(), size_); }
+  constexpr operator std::string_view() const { return View(); }  // NOLINT: a row is its text
 
  private:
   std::array<char, kCapacity> bytes_{};
@@ -71,7 +71,7 @@ class Run {
   constexpr Run(Byte byte) : byte_(byte), count_(1) {}                // NOLINT: reads as a byte
   constexpr Run(ByteRun run) : byte_(run.byte), count_(run.count) {}  // NOLINT: reads as a run
   constexpr Run(const char* text) : text_(text) {}                    // NOLINT: reads as text
-  constexpr Run(const PictureRow& row) : text_(row.view()) {}         // NOLINT: a named piece
+  constexpr Run(const PictureRow& row) : text_(row.View()) {}         // NOLINT: a named piece
 
   template <typename Out>
   constexpr void AppendTo(Out& out) const {

@@ -1,5 +1,7 @@
 #include "show/caption.h"
 
+#include "show/picture.h"
+
 namespace hairylark::show {
 
 namespace {
@@ -12,8 +14,7 @@ constexpr int kCaptionColumn = 4;
 void RevealLine(Console& console, int row, std::string_view text) {
   console.SetColour(11, 0, 0);
   for (std::size_t length = 1; length <= text.size(); ++length) {
-    console.Locate(row, kCaptionColumn, 0);
-    console.PrintLine(text.substr(text.size() - length));
+    PrintAt(console, row, kCaptionColumn, text.substr(text.size() - length));
     console.PauseSeconds(kCaptionStepSeconds);
   }
 }

@@ -20,8 +20,7 @@ void DrawColourCascade(Console& console) {
     for (int row = kBottomRow; row >= top; --row) {
       // The foreground alone: the background stays the black the caption left.
       console.SetColour(colour);
-      console.Locate(row, column, 0);
-      console.PrintLine(kCascadeBlock);
+      PrintAt(console, row, column, kCascadeBlock);
       console.PauseSeconds(kCascadeStepSeconds);
     }
     colour += 1;

@@ -92,8 +92,7 @@ void SlideLetter(Console& console, const LogoLetter& letter) {
     // A break acts between frames; the frame itself is drawn whole.
     console.CheckBreak();
     for (int row = 0; row < kGlyphRows; ++row) {
-      console.Locate(letter.top_row + row, column, 0);
-      console.PrintLine(letter.glyph->rows[row]);
+      PrintAt(console, letter.top_row + row, column, letter.glyph->rows[row]);
     }
   }
 }

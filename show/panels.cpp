@@ -65,8 +65,7 @@ constexpr int kCheckerStep = 4;  // an A block and a B block
 
 void DrawCheckerBlock(Console& console, CheckerColour colour, int row, int column) {
   console.SetColour(colour.foreground, colour.background, 0);
-  console.Locate(row, column, 0);
-  console.PrintLine(kCheckerBlock);
+  PrintAt(console, row, column, kCheckerBlock);
 }
 
 // An edge row of the frame: A, B, A, B, ... from the left corner on.
@@ -81,34 +80,25 @@ void DrawCheckerEdge(Console& console, int row) {
 
 void DrawProgrammerPanel(Console& console) {
   console.SetColour(7, 0, 0);
-  console.Locate(1, 50, 0);
-  console.PrintLine(kMonitorTop);
+  PrintAt(console, 1, 50, kMonitorTop);
   for (int row = 2; row <= 4; ++row) {
-    console.Locate(row, 50, 0);
-    console.PrintLine(kMonitorSides);
+    PrintAt(console, row, 50, kMonitorSides);
   }
-  console.Locate(5, 50, 0);
-  console.PrintLine(kMonitorBottom);
+  PrintAt(console, 5, 50, kMonitorBottom);
 
   console.SetColour(0, 7, 0);
-  console.Locate(6, 50, 0);
-  console.PrintLine(kBaseTop);
-  console.Locate(7, 50, 0);
-  console.PrintLine(kBaseBottom);
+  PrintAt(console, 6, 50, kBaseTop);
+  PrintAt(console, 7, 50, kBaseBottom);
 
   console.SetColour(20, 7, 0);
-  console.Locate(7, 56, 0);
-  console.PrintLine(kPowerLight);
+  PrintAt(console, 7, 56, kPowerLight);
 
   console.SetColour(31, 0, 0);
-  console.Locate(2, 56, 0);
-  console.PrintLine(kProgrammedBy);
+  PrintAt(console, 2, 56, kProgrammedBy);
   console.SetColour(9, 0, 0);
-  console.Locate(3, 56, 0);
-  console.PrintLine(kFirstNames);
+  PrintAt(console, 3, 56, kFirstNames);
   console.SetColour(9, 0, 0);
-  console.Locate(4, 56, 0);
-  console.PrintLine(kSecondName);
+  PrintAt(console, 4, 56, kSecondName);
 }
 
 void DrawProducerPanel(Console& console) {
@@ -123,30 +113,23 @@ void DrawProducerPanel(Console& console) {
   DrawCheckerEdge(console, kFrameBottom);
 
   console.SetColour(13, 0, 0);
-  console.Locate(18, 64, 0);
-  console.PrintLine("EXECUTIVE");
-  console.Locate(19, 64, 0);
-  console.PrintLine("  PRODUCER:");
+  PrintAt(console, 18, 64, "EXECUTIVE");
+  PrintAt(console, 19, 64, "  PRODUCER:");
   console.SetColour(14, 0, 0);
-  console.Locate(20, 64, 0);
-  console.PrintLine("    GIZMO GUS");
+  PrintAt(console, 20, 64, "    GIZMO GUS");
 }
 
 void DrawMottoPanel(Console& console) {
   console.SetColour(6, 0, 0);
   for (std::size_t row = 0; row < kSignRows.size(); ++row) {
-    console.Locate(kSignTopRow + static_cast<int>(row), 1, 0);
-    console.PrintLine(kSignRows[row]);
+    PrintAt(console, kSignTopRow + static_cast<int>(row), 1, kSignRows[row]);
   }
 
   // The words once more, in yellow, on exactly the cells of their brown copy.
   console.SetColour(14, 0, 0);
-  console.Locate(18, 13, 0);
-  console.PrintLine("WE");
-  console.Locate(19, 9, 0);
-  console.PrintLine("DISTRIBUTE");
-  console.Locate(20, 10, 0);
-  console.PrintLine("ANYTHING");
+  PrintAt(console, 18, 13, "WE");
+  PrintAt(console, 19, 9, "DISTRIBUTE");
+  PrintAt(console, 20, 10, "ANYTHING");
 }
 
 }  // namespace hairylark::show

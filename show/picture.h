@@ -8,12 +8,15 @@
 // - As a block picture: BlockRow("▄██▀ ") maps the block characters
 //   █ ▀ ▄ and the blank to the bytes 0xDB, 0xDF, 0xDC and 0x20.
 //
-// Both are consteval: a mistake in a table stops the build.
+// Both are consteval: a mistake in a table stops the build. PrintAt is how
+// every picture is drawn.
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+
+#include "console/console.h"
 
 namespace hairylark::show {
 
@@ -127,6 +130,12 @@ consteval PictureRow BlockRow(std::string_view picture) {
     at += 3;
   }
   return row;
+}
+
+// Every drawing step: the cursor, hidden, to its place, then one string.
+inline void PrintAt(Console& console, int row, int column, std::string_view text) {
+  console.Locate(row, column, 0);
+  console.PrintLine(text);
 }
 
 }  // namespace hairylark::show

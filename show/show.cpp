@@ -8,6 +8,7 @@
 #include "show/logo.h"
 #include "show/pages.h"
 #include "show/panels.h"
+#include "show/picture.h"
 
 namespace hairylark::show {
 
@@ -34,11 +35,7 @@ constexpr Step kShowSteps[] = {
       console.ClearScreen();
       console.SetTextWindow(1, 25);
     },
-    /* 2 */
-    [](Console& console) {
-      console.Locate(1, 27, 0);
-      console.PrintLine(kConceptTitle);
-    },
+    /* 2 */ [](Console& console) { PrintAt(console, 1, 27, kConceptTitle); },
     /* 3 */ [](Console& console) { console.SetColour(15, 0, 0); },
     /* 4-6 */ [](Console& console) { PrintRows(console, kConceptRows); },
     /* 7 */ [](Console& console) { console.ReadKeys(1); },
@@ -49,11 +46,7 @@ constexpr Step kShowSteps[] = {
       console.SetColour(14, 0, 0);
       console.ClearScreen();
     },
-    /* 9 */
-    [](Console& console) {
-      console.Locate(1, 36, 0);
-      console.PrintLine(kLiabilityTitle);
-    },
+    /* 9 */ [](Console& console) { PrintAt(console, 1, 36, kLiabilityTitle); },
     /* 10 */ [](Console& console) { console.SetColour(15, 0, 0); },
     /* 11-13 */ [](Console& console) { PrintRows(console, kLiabilityRows); },
     /* 14 */ [](Console& console) { console.ReadKeys(1); },
@@ -64,11 +57,7 @@ constexpr Step kShowSteps[] = {
       console.SetColour(14, 0, 0);
       console.ClearScreen();
     },
-    /* 16 */
-    [](Console& console) {
-      console.Locate(1, 34, 0);
-      console.PrintLine(kOrderingTitle);
-    },
+    /* 16 */ [](Console& console) { PrintAt(console, 1, 34, kOrderingTitle); },
     /* 17 */ [](Console& console) { console.SetColour(15, 0, 0); },
     /* 18-19 */ [](Console& console) { PrintRows(console, kOrderingRows); },
     /* 20 */ [](Console& console) { console.SetColour(10, 0, 0); },
@@ -78,8 +67,7 @@ constexpr Step kShowSteps[] = {
     /* 25 */
     [](Console& console) {
       console.SetColour(20, 0, 0);
-      console.Locate(5, 52, 0);
-      console.PrintLine(kFootnoteMark);
+      PrintAt(console, 5, 52, kFootnoteMark);
     },
     /* 26 */ [](Console& console) { console.ReadKeys(1); },
 
@@ -92,8 +80,7 @@ constexpr Step kShowSteps[] = {
     /* 28 */
     [](Console& console) {
       console.SetColour(20, 0, 0);
-      console.Locate(2, 7, 0);
-      console.PrintLine(kFootnoteMark);
+      PrintAt(console, 2, 7, kFootnoteMark);
     },
     /* 29 */
     [](Console& console) {

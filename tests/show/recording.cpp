@@ -22,9 +22,10 @@ std::vector<std::string> Characters(const std::string& text) {
 
 }  // namespace
 
-bool Update::Changed(int row, int column) const {
+bool Update::Stores(int row, int column, std::uint8_t code, std::uint8_t attribute) const {
   for (const CellChange& change : changes) {
-    if (change.row == row && change.column == column) {
+    if (change.row == row && change.column == column && change.cell.code == code &&
+        change.cell.attribute == attribute) {
       return true;
     }
   }
@@ -74,17 +75,8 @@ std::optional<std::size_t> Recording::Find(const std::function<bool(const Update
 
 std::optional<std::size_t> Recording::FindCell(int row, int column, std::uint8_t code,
                                                std::uint8_t attribute, std::size_t from) const {
-  return Find(
-      [&](const Update& update) {
-        for (const CellChange& change : update.changes) {
-          if (change.row == row && change.column == column && change.cell.code == code &&
-              change.cell.attribute == attribute) {
-            return true;
-          }
-        }
-        return false;
-      },
-      from);
+  return Find([&](const Update& update) { return update.Stores(row, column, code, attribute); },
+              from);
 }
 
 std::string RowBytes(const Cells& cells, int row, int first, int last) {

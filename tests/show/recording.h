@@ -28,7 +28,8 @@ struct Update {
 
   // A Locate shows as a cursor move alone; a PrintLine changes cells.
   bool MovedCursorOnly() const { return changes.empty(); }
-  bool Changed(int row, int column) const;
+  // Whether this update stored the code and attribute at the cell.
+  bool Stores(int row, int column, std::uint8_t code, std::uint8_t attribute) const;
 };
 
 using Cells = std::array<ScreenCell, kCellCount>;

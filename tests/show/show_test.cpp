@@ -174,15 +174,21 @@ TEST_F(WholeShowTest, EachPageWaitsWithItsCursorWhereItsLastRowLeftIt) {
   EXPECT_EQ(page4[CellIndex(2, 78)].attribute, 0x0F);
 }
 
-TEST_F(WholeShowTest, TheTuneReturnsBeforeTheCaptionWhosePausesThenTheCascadeFollow) {
+TEST_F(WholeShowTest, PlayTuneReturnsAndTheCaptionsPausesThenTheCascadesFollow) {
   const std::size_t motto = Cell(17, 2, 0xDC, 0x06);
   const std::size_t caption = Cell(11, 4, ' ', 0x0B, motto);
   const std::size_t cascade = Cell(21, 48, 0xDB, 0x09, caption);
-  // The panels stand still while PlayTune waits for room in the tune queue;
-  // it returns once the rest of the tune fits, long before the tune ends.
-  const std::int64_t tune_wait_ns = At(caption) - At(motto);
-  EXPECT_GE(tune_wait_ns, 0);
-  EXPECT_LE(tune_wait_ns, 5600 * kMs) << "PlayTune returns about 5.56 s after the call";
+  // The tune starts as soon as the panels stand. PlayTune returns 3241 ticks
+  // later, as the gap after the 13th note begins and the rest of the tune
+  // fits the queue; the caption begins right then, while the tune plays on.
+  using Tone = RecordedTones::Event;
+  const std::vector<Tone>& tones = machine.tones.Events();
+  ASSERT_EQ(tones.size(), 65U) << "64 sounds, then silence";
+  EXPECT_EQ(tones.front().at_ns, At(motto));
+  EXPECT_EQ(tones[25].sound.start_tick, 3241);
+  EXPECT_EQ(At(caption), tones[25].at_ns);
+  EXPECT_EQ(tones.back().kind, Tone::Kind::kSilence);
+  EXPECT_LT(tones.back().at_ns, kKeyTimes[4]) << "the tune played out before the final key";
 
   const std::vector<std::size_t> pieces = Writes(recording, caption, cascade, 11, 12);
   ASSERT_EQ(pieces.size(), 38U);
@@ -244,14 +250,20 @@ TEST(ShowKeysTest, KeysTypedAheadServeTheNextWaitsAndAKeyDuringTheAnimationEndsI
   EXPECT_TRUE(final_wait == 15 || final_wait == 16) << final_wait << " hundredths";
   EXPECT_TRUE(last.cursor.visible);
   EXPECT_EQ(machine.keys.Pending(), 0U);
+  // The end cuts the tune off, which had not finished.
+  const std::vector<RecordedTones::Event>& tones = machine.tones.Events();
+  ASSERT_FALSE(tones.empty());
+  EXPECT_LT(tones.size(), 65U);
+  EXPECT_EQ(tones.back().kind, RecordedTones::Event::Kind::kSilence);
+  EXPECT_EQ(tones.back().at_ns, last.at_ns);
 }
 
 TEST(ShowBreakTest, ABreakDuringTheCaptionWritesBreakAtTheCursorAndGivesThePrompt) {
   SimulatedMachine machine;
   bool break_set = false;
   Recording recording(machine, [&](const Update& update) {
-    // A third of a second into the caption, whenever the tune let it begin.
-    if (!break_set && update.Changed(11, 4)) {
+    // A third of a second into the caption, whenever PlayTune let it begin.
+    if (!break_set && update.Stores(11, 4, ' ', 0x0B)) {
       break_set = true;
       machine.BreakAt(machine.clock.MonotonicNs() + 350 * kMs);
     }
@@ -271,6 +283,15 @@ TEST(ShowBreakTest, ABreakDuringTheCaptionWritesBreakAtTheCursorAndGivesThePromp
   EXPECT_EQ(RowBytes(screen, 13, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(screen.Cell(21, 48).code, ' ') << "no cascade after a break";
   EXPECT_GE(machine.clock.MonotonicNs(), 100 * kSecond) << "the prompt waited for its key";
+
+  // Silence from the break on, in the middle of the tune.
+  const std::vector<RecordedTones::Event>& tones = machine.tones.Events();
+  const std::optional<std::size_t> written = recording.FindCell(12, 1, '*', kTitlePageBlank);
+  ASSERT_TRUE(written);
+  ASSERT_FALSE(tones.empty());
+  EXPECT_EQ(tones.back().kind, RecordedTones::Event::Kind::kSilence);
+  EXPECT_EQ(tones.back().at_ns, recording.Updates()[*written].at_ns);
+  EXPECT_LT(tones.size(), 65U);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "console/program.h"
 #include "show/show.h"
 
-int main() { return hairylark::RunProgram("HAIRYLAR", hairylark::show::RunShow); }
+int main() {
+  return hairylark::RunProgram("HAIRYLAR", hairylark::show::RunShow);
+}

@@ -1,0 +1,82 @@
+// The real show in a real terminal, read back through tmux: from the first
+// page to the finished title page, and the cursor shown at row 16, column 1
+// once the last key has ended it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace hairylark::testing {
+namespace {
+
+// The 25 rows of characters of the title page fixture, trailing blanks removed.
+std::vector<std::string> TitlePageRows() {
+  std::ifstream file(std::string(SHOW_TEST_DATA_DIR) + "/title_page.txt", std::ios::binary);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(file, line) && rows.size() < 25;) {
+    if (line.size() >= 2 && line.front() == '|' && line.back() == '|') {
+      std::string row = line.substr(1, line.size() - 2);
+      while (!row.empty() && row.back() == ' ') {
+        row.pop_back();
+      }
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> ScreenRows(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && line.back() == ' ') {
+      line.pop_back();
+    }
+    rows.push_back(line);
+  }
+  rows.resize(25);
+  return rows;
+}
+
+TEST(ShowTerminalTest, TheShowReachesItsFinishedTitlePageAndEndsWithTheCursorShown) {
+  if (!TmuxSession::Available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  // tmux shows the block characters only in a UTF-8 locale.
+  setenv("LC_ALL", "C.UTF-8", 1);
+  TmuxSession::Options options;
+  options.environment = {
+      {"HAIRYLARK_PACE", "off"}, {"HAIRYLARK_BLINK", "terminal"}, {"HAIRYLARK_AUDIO", "off"}};
+  TmuxSession session(ShellQuote(HAIRYLAR_PATH), options);
+
+  for (const std::string page_text :
+       {"HAIRYLARK SOFTWARE CONCEPT", "LIABILITY", "ORDERING INFO", "fifty percent immortal"}) {
+    ASSERT_TRUE(session.WaitForText(page_text)) << session.Capture();
+    session.Type(" ");
+  }
+
+  const std::vector<std::string> wanted = TitlePageRows();
+  ASSERT_EQ(wanted.size(), 25U);
+  const bool finished =
+      session.WaitUntil([&](const std::string& screen) { return ScreenRows(screen) == wanted; },
+                        std::chrono::seconds(40));
+  const std::vector<std::string> shown = ScreenRows(session.Capture());
+  for (std::size_t row = 0; row < wanted.size(); ++row) {
+    EXPECT_EQ(shown[row], wanted[row]) << "row " << row + 1;
+  }
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(session.Tmux("display -p '#{cursor_flag}'"), "0\n") << "hidden while it waits";
+
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  // tmux counts from 0: row 16, column 1 is y 15, x 0.
+  EXPECT_EQ(session.Tmux("display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'"), "15 0 1\n");
+  EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
+}
+
+}  // namespace
+}  // namespace hairylark::testing

@@ -5,7 +5,9 @@
 namespace hairylark {
 
 std::int64_t PcUpdateCostNs(const ScreenChanges& changes) {
-  const auto cells = std::min(static_cast<int>(changes.cells.count()), kPaceMostCellsPerUpdate);
+  const int cells =
+      std::min(std::max(static_cast<int>(changes.cells.count()), changes.cells_written),
+               kPaceMostCellsPerUpdate);
   return kPacePerUpdateNs + cells * kPacePerCellNs;
 }
 

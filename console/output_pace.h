@@ -12,8 +12,8 @@
 
 namespace hairylark {
 
-// Each console operation costs a fixed time, and each cell it wrote a little
-// more; an operation that rewrites a whole region at once (a clear, a
+// Each console operation costs a fixed time, and each cell it wrote (changed
+// or not) a little more; an operation that rewrites a whole region at once (a clear, a
 // scroll, a screen image) costs no more than one row.
 inline constexpr std::int64_t kPacePerUpdateNs = 120'000;
 inline constexpr std::int64_t kPacePerCellNs = 160'000;

@@ -40,11 +40,16 @@ constexpr std::uint8_t Attribute(int foreground, int background) {
   return static_cast<std::uint8_t>(blink | ((background % 8) << 4) | (foreground % 16));
 }
 
-constexpr int CellIndex(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+constexpr int CellIndex(int row, int column) {
+  return (row - 1) * kColumns + (column - 1);
+}
 
 // What one or more operations changed since the last TakeChanges().
 struct ScreenChanges {
   std::bitset<kCellCount> cells;
+  // Cells stored by text operations, changed or not: rewriting a cell with
+  // what it held took the PC as long as any write, which pacing needs.
+  int cells_written = 0;
   int bells = 0;
   bool cursor = false;  // position or visibility
   bool border = false;

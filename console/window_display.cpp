@@ -45,16 +45,25 @@ struct KeyByte {
 
 // Keys with a control code of their own.
 constexpr KeyByte kPlainKeys[] = {
-    {SDLK_RETURN, 0x0D},    {SDLK_KP_ENTER, 0x0D}, {SDLK_TAB, 0x09},
-    {SDLK_BACKSPACE, 0x08}, {SDLK_ESCAPE, 0x1B},
+    {SDLK_RETURN, 0x0D},     // Enter
+    {SDLK_KP_ENTER, 0x0D},   // Enter on the keypad
+    {SDLK_TAB, 0x09},        // Tab
+    {SDLK_BACKSPACE, 0x08},  // Backspace
+    {SDLK_ESCAPE, 0x1B},     // Esc
 };
 
 // With Ctrl held, besides the letters (Ctrl-A 0x01 to Ctrl-Z 0x1A).
 constexpr KeyByte kControlKeys[] = {
-    {SDLK_LEFTBRACKET, 0x1B}, {SDLK_BACKSLASH, 0x1C}, {SDLK_RIGHTBRACKET, 0x1D},
-    {SDLK_6, 0x1E},           {SDLK_CARET, 0x1E},     {SDLK_MINUS, 0x1F},
-    {SDLK_UNDERSCORE, 0x1F},  {SDLK_RETURN, 0x0A},    {SDLK_KP_ENTER, 0x0A},
-    {SDLK_BACKSPACE, 0x7F},
+    {SDLK_LEFTBRACKET, 0x1B},   // Ctrl-[
+    {SDLK_BACKSLASH, 0x1C},     // Ctrl-\ (backslash)
+    {SDLK_RIGHTBRACKET, 0x1D},  // Ctrl-]
+    {SDLK_6, 0x1E},             // Ctrl-^ (on the 6 key)
+    {SDLK_CARET, 0x1E},         // Ctrl-^ (a caret key of its own)
+    {SDLK_MINUS, 0x1F},         // Ctrl-_ (on the minus key)
+    {SDLK_UNDERSCORE, 0x1F},    // Ctrl-_ (an underscore key of its own)
+    {SDLK_RETURN, 0x0A},        // Ctrl+Enter
+    {SDLK_KP_ENTER, 0x0A},      // Ctrl+Enter on the keypad
+    {SDLK_BACKSPACE, 0x7F},     // Ctrl+Backspace
 };
 
 // With Ctrl held these raise the break request: Ctrl+Break (the Pause key),

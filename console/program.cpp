@@ -79,9 +79,7 @@ struct Machine {
   std::unique_ptr<OutputStream> redirected_output;
 };
 
-const char* LookUp(const char* name) {
-  return std::getenv(name);
-}
+const char* LookUp(const char* name) { return std::getenv(name); }
 
 }  // namespace
 
@@ -95,10 +93,10 @@ int RunProgram(std::string_view module_name, const std::function<void(Console&)>
   ProgramEnd end;
   try {
     Machine machine(module_name, settings);
-    Console console(
-        module_name,
-        ConsoleDevices{*machine.display, *machine.keys, machine.clock, machine.interrupts,
-                       machine.tune, machine.redirected_output.get(), machine.input_is_console});
+    Console console(module_name,
+                    ConsoleDevices{*machine.display, *machine.keys, machine.clock,
+                                   machine.interrupts, machine.tune,
+                                   machine.redirected_output.get(), machine.input_is_console});
     try {
       body(console);
       console.EndProgram();

@@ -40,9 +40,7 @@ constexpr std::uint8_t Attribute(int foreground, int background) {
   return static_cast<std::uint8_t>(blink | ((background % 8) << 4) | (foreground % 16));
 }
 
-constexpr int CellIndex(int row, int column) {
-  return (row - 1) * kColumns + (column - 1);
-}
+constexpr int CellIndex(int row, int column) { return (row - 1) * kColumns + (column - 1); }
 
 // What one or more operations changed since the last TakeChanges().
 struct ScreenChanges {

@@ -23,23 +23,6 @@ Picture::Picture(int width, int height)
       height_px(height),
       rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel) {}
 
-Rgb Picture::At(int x, int y) const {
-  const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px) +
-                   static_cast<std::size_t>(x)) *
-                  kBytesPerPixel;
-  return Rgb{rgba[at], rgba[at + 1], rgba[at + 2]};
-}
-
-void Picture::Set(int x, int y, Rgb colour) {
-  const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px) +
-                   static_cast<std::size_t>(x)) *
-                  kBytesPerPixel;
-  rgba[at] = colour.red;
-  rgba[at + 1] = colour.green;
-  rgba[at + 2] = colour.blue;
-  rgba[at + 3] = kOpaque;
-}
-
 void Picture::Fill(int x, int y, int width, int height, Rgb colour) {
   for (int row = y; row < y + height; ++row) {
     for (int column = x; column < x + width; ++column) {
@@ -119,9 +102,18 @@ PixelRect PageRenderer::PaintCell(int index, const ScreenCell& cell, bool blink_
   const int top = margin_px_ + (index / kColumns) * kGlyphHeightPx;
   const Rgb background = Background(cell);
   const Rgb ink = (Blinks(cell) && !blink_on) ? background : Foreground(cell);
-  for (int y = 0; y < kGlyphHeightPx; ++y) {
+  const std::array<std::uint8_t, 4> paper_rgba = {background.red, background.green, background.blue,
+                                                  kOpaque};
+  const std::array<std::uint8_t, 4> ink_rgba = {ink.red, ink.green, ink.blue, kOpaque};
+  const Font::Glyph& glyph = font_.GlyphOf(cell.code);
+  const auto stride = static_cast<std::size_t>(picture_.width_px) * kBytesPerPixel;
+  std::uint8_t* row = picture_.rgba.data() + static_cast<std::size_t>(top) * stride +
+                      static_cast<std::size_t>(left) * kBytesPerPixel;
+  for (int y = 0; y < kGlyphHeightPx; ++y, row += stride) {
+    const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
     for (int x = 0; x < kGlyphWidthPx; ++x) {
-      picture_.Set(left + x, top + y, font_.Ink(cell.code, x, y) ? ink : background);
+      const auto& colour = ((bits >> (7 - x)) & 1) != 0 ? ink_rgba : paper_rgba;
+      std::copy(colour.begin(), colour.end(), row + static_cast<std::size_t>(x) * kBytesPerPixel);
     }
   }
   return PixelRect{left, top, kGlyphWidthPx, kGlyphHeightPx};

@@ -32,9 +32,23 @@ struct Picture {
 
   Picture() = default;
   Picture(int width, int height);
-  Rgb At(int x, int y) const;
-  void Set(int x, int y, Rgb colour);
+  Rgb At(int x, int y) const {
+    const std::size_t at = Offset(x, y);
+    return Rgb{rgba[at], rgba[at + 1], rgba[at + 2]};
+  }
+  void Set(int x, int y, Rgb colour) {
+    const std::size_t at = Offset(x, y);
+    rgba[at] = colour.red;
+    rgba[at + 1] = colour.green;
+    rgba[at + 2] = colour.blue;
+    rgba[at + 3] = 0xFF;
+  }
   void Fill(int x, int y, int width, int height, Rgb colour);
+  std::size_t Offset(int x, int y) const {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px) +
+            static_cast<std::size_t>(x)) *
+           4;
+  }
 
   friend bool operator==(const Picture&, const Picture&) = default;
 };

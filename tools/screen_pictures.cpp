@@ -48,9 +48,22 @@ constexpr Step kShowSteps[] = {
 
 // The board: past the title page, a few pieces, then Q.
 constexpr Step kBoardSteps[] = {
-    {' ', "board-title"}, {'C', ""}, {'4', ""}, {'E', ""}, {'6', ""}, {'H', ""},
-    {'2', ""},            {'L', ""}, {'9', ""}, {'A', ""}, {'1', ""}, {'F', ""},
-    {'5', ""},            {'J', ""}, {'7', ""}, {'Q', "board"},
+    {' ', "board-title"},
+    {'C', ""},
+    {'4', ""},
+    {'E', ""},
+    {'6', ""},
+    {'H', ""},
+    {'2', ""},
+    {'L', ""},
+    {'9', ""},
+    {'A', ""},
+    {'1', ""},
+    {'F', ""},
+    {'5', ""},
+    {'J', ""},
+    {'7', ""},
+    {'Q', "board"},
 };
 
 class Pictures {

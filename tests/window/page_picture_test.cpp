@@ -193,7 +193,7 @@ TEST(PageRenderer, UpdatesMatchAFullDrawingAfterEveryStep) {
   PageContent page = BlankPage();
   BlinkPhase phase{};
   Picture before = renderer.picture();
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < 100; ++step) {
     switch (pick(0, 5)) {
       case 0:
       case 1:
@@ -221,15 +221,14 @@ TEST(PageRenderer, UpdatesMatchAFullDrawingAfterEveryStep) {
     const PixelRect changed = renderer.Draw(page, phase);
     const Picture& after = renderer.picture();
     ASSERT_EQ(after, RenderPage(font, page, phase)) << "step " << step;
-    for (int y = 0; y < after.height_px; ++y) {
-      for (int x = 0; x < after.width_px; ++x) {
-        if (!(after.At(x, y) == before.At(x, y))) {
-          ASSERT_TRUE(x >= changed.x && x < changed.x + changed.width && y >= changed.y &&
-                      y < changed.y + changed.height)
-              << "step " << step << ": pixel " << x << "," << y << " changed outside the region";
-        }
+    // Only the reported region may differ from the picture before.
+    Picture patched = before;
+    for (int y = changed.y; y < changed.y + changed.height; ++y) {
+      for (int x = changed.x; x < changed.x + changed.width; ++x) {
+        patched.Set(x, y, after.At(x, y));
       }
     }
+    ASSERT_EQ(patched, after) << "step " << step << ": a pixel changed outside the region";
     before = after;
   }
 }

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 // Pixel rows of one text row of the picture, compared with the same row of
 // a page that holds only the given text.
-void ExpectRowShows(const Picture& picture, const Font& font, int row, int column,
-                    int foreground, const std::string& text) {
+void ExpectRowShows(const Picture& picture, const Font& font, int row, int column, int foreground,
+                    const std::string& text) {
   Screen screen;
   screen.SetTextWindow(1, 25);
   screen.SetColour(foreground, 0, 0);
@@ -48,7 +48,8 @@ TEST(ScreenPictures, PhotographsEachProgramWhileItWaitsForAKey) {
                               testing::ShellQuote(output.string()) + " >/dev/null 2>&1";
   std::system(command.c_str());
 
-  const std::optional<Picture> concept_page = ReadPng((output / "show-page-1.png").string(), problem);
+  const std::optional<Picture> concept_page =
+      ReadPng((output / "show-page-1.png").string(), problem);
   const std::optional<Picture> title = ReadPng((output / "board-title.png").string(), problem);
   fs::remove_all(output);
   ASSERT_TRUE(concept_page) << problem;

@@ -1,19 +1,16 @@
 #include "console/font.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "console/cp437.h"
+#include "tests/window/temp_directory.h"
 
 namespace hairylark {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A glyph whose rows all hold the glyph's own number, so that a test can
 // tell which glyph of a file a code got.
@@ -127,15 +124,9 @@ std::string HexFor(bool wide_smiley) {
 
 class FontFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() / ("hairylark-fonts-" + std::to_string(getpid()));
-    fs::create_directories(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes,
                     bool compressed) {
-    const std::string path = (directory_ / name).string();
+    const std::string path = directory_.File(name);
     if (compressed) {
       gzFile file = gzopen(path.c_str(), "wb");
       gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -148,7 +139,7 @@ class FontFiles : public ::testing::Test {
     return path;
   }
 
-  fs::path directory_;
+  testing::TempDirectory directory_{"fonts"};
 };
 
 TEST(Psf, WithoutATableGlyphNumberIsTheCode) {
@@ -258,7 +249,7 @@ TEST_F(FontFiles, LoadsEitherKindCompressedOrNot) {
 }
 
 TEST_F(FontFiles, TakesTheFirstFontThatLoadsAndSaysWhyOthersDidNot) {
-  const std::string missing = (directory_ / "missing.psf.gz").string();
+  const std::string missing = directory_.File("missing.psf.gz");
   const std::string broken = Write("broken.psf", {0x36, 0x04, 0x00, 0x08}, false);
   const std::string good = Write("good.psf", Psf1(0x00, 16, false), false);
   std::string problem;

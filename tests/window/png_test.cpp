@@ -1,18 +1,15 @@
 #include "console/png.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "console/screen.h"
+#include "tests/window/temp_directory.h"
 #include "tests/window/test_font.h"
 
 namespace hairylark {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A small page that shows what the renderer must get right: colours on
 // backgrounds, line and block characters that join, the graphic forms of
@@ -54,18 +51,13 @@ Screen FixtureScreen() {
 
 class PngFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() / ("hairylark-png-" + std::to_string(getpid()));
-    fs::create_directories(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-  fs::path directory_;
+  testing::TempDirectory directory_{"png"};
 };
 
 TEST_F(PngFiles, ReadsBackWhatItWrote) {
   const Font font = testing::PatternFont();
   const Picture picture = RenderBothPhases(font, PageContent::Of(FixtureScreen()));
-  const std::string path = (directory_ / "page.png").string();
+  const std::string path = directory_.File("page.png");
   std::string problem;
   ASSERT_TRUE(WritePng(picture, path, problem)) << problem;
   const std::optional<Picture> read = ReadPng(path, problem);
@@ -76,12 +68,12 @@ TEST_F(PngFiles, ReadsBackWhatItWrote) {
 TEST_F(PngFiles, SaysWhyAFileCannotBeWrittenOrRead) {
   std::string problem;
   Picture picture(4, 4);
-  const std::string nowhere = (directory_ / "no-such-folder" / "page.png").string();
+  const std::string nowhere = directory_.File("no-such-folder/page.png");
   EXPECT_FALSE(WritePng(picture, nowhere, problem));
   EXPECT_EQ(problem.rfind(nowhere + ": ", 0), 0U) << problem;
   EXPECT_FALSE(ReadPng(nowhere, problem));
   EXPECT_EQ(problem.rfind(nowhere + ": ", 0), 0U) << problem;
-  const std::string not_png = (directory_ / "text.png").string();
+  const std::string not_png = directory_.File("text.png");
   std::FILE* file = std::fopen(not_png.c_str(), "w");
   std::fputs("not a picture\n", file);
   std::fclose(file);

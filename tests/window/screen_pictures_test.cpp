@@ -2,18 +2,15 @@
 // waits.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "console/png.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/window/temp_directory.h"
 
 namespace hairylark {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Pixel rows of one text row of the picture, compared with the same row of
 // a page that holds only the given text.
@@ -41,17 +38,14 @@ TEST(ScreenPictures, PhotographsEachProgramWhileItWaitsForAKey) {
   if (!font) {
     GTEST_SKIP() << problem << " (packages console-data or unifont)";
   }
-  const fs::path output =
-      fs::temp_directory_path() / ("hairylark-pictures-" + std::to_string(getpid()));
+  const testing::TempDirectory output("pictures");
   const std::string command = testing::ShellQuote(SCREEN_PICTURES_PATH) + " --board-dir " +
                               testing::ShellQuote(BOARD_DIR) + " " +
-                              testing::ShellQuote(output.string()) + " >/dev/null 2>&1";
+                              testing::ShellQuote(output.path().string()) + " >/dev/null 2>&1";
   std::system(command.c_str());
 
-  const std::optional<Picture> concept_page =
-      ReadPng((output / "show-page-1.png").string(), problem);
-  const std::optional<Picture> title = ReadPng((output / "board-title.png").string(), problem);
-  fs::remove_all(output);
+  const std::optional<Picture> concept_page = ReadPng(output.File("show-page-1.png"), problem);
+  const std::optional<Picture> title = ReadPng(output.File("board-title.png"), problem);
   ASSERT_TRUE(concept_page) << problem;
   ASSERT_TRUE(title) << problem;
   ExpectRowShows(*concept_page, *font, 1, 27, 14, "HAIRYLARK SOFTWARE CONCEPT");

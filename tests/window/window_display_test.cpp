@@ -147,75 +147,75 @@ void Press(const SdlKey& key) {
   }
 }
 
+// What the program reads after a key press, and whether it raised the
+// break request instead.
+std::string KeysAfter(const SdlKey& key, KeySource& keys) {
+  Press(key);
+  std::string bytes;
+  for (KeyPoll poll = keys.WaitForKey(0); poll.kind == KeyPoll::Kind::kKey;
+       poll = keys.WaitForKey(0)) {
+    bytes.push_back(static_cast<char>(poll.key));
+  }
+  return bytes;
+}
+
 TEST_F(WindowTest, GivesThePcsKeys) {
   struct Case {
     const char* name;
     SdlKey key;
     std::string bytes;
-    bool raises_break;
   };
+  const std::string none;
+  const std::string nul(1, '\0');
+  // clang-format off
   const Case cases[] = {
-      {"a", {SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a"}, "a", false},
-      {"Shift+A", {SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, "A"}, "A", false},
-      {"blank", {SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " "}, " ", false},
-      {"e acute", {SDLK_e, SDL_SCANCODE_E, KMOD_NONE, "\xC3\xA9"}, "\x82", false},
-      {"pound sign", {SDLK_3, SDL_SCANCODE_3, KMOD_LSHIFT, "\xC2\xA3"}, "\x9C", false},
-      {"euro sign",
-       {SDLK_e, SDL_SCANCODE_E, KMOD_MODE, "\xE2\x82\xAC"},
-       std::string(1, '\0'),
-       false},
-      {"Enter", {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, nullptr}, "\x0D", false},
-      {"keypad Enter", {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE, nullptr}, "\x0D", false},
-      {"Tab", {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, "\t"}, "\x09", false},
-      {"Backspace", {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, nullptr}, "\x08", false},
-      {"Esc", {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, nullptr}, "\x1B", false},
-      {"Ctrl-A", {SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, nullptr}, "\x01", false},
-      {"Ctrl-Z", {SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, nullptr}, "\x1A", false},
-      {"Ctrl-[", {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, KMOD_LCTRL, nullptr}, "\x1B", false},
-      {"Ctrl-\\", {SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH, KMOD_LCTRL, nullptr}, "\x1C", false},
-      {"Ctrl-]",
-       {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, nullptr},
-       "\x1D",
-       false},
-      {"Ctrl-^", {SDLK_6, SDL_SCANCODE_6, KMOD_LCTRL | KMOD_LSHIFT, nullptr}, "\x1E", false},
-      {"Ctrl-_",
-       {SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL | KMOD_LSHIFT, nullptr},
-       "\x1F",
-       false},
-      {"Up", {SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, nullptr}, std::string(1, '\0'), false},
-      {"F1", {SDLK_F1, SDL_SCANCODE_F1, KMOD_NONE, nullptr}, std::string(1, '\0'), false},
-      {"Home", {SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, nullptr}, std::string(1, '\0'), false},
-      {"PgDn",
-       {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, nullptr},
-       std::string(1, '\0'),
-       false},
-      {"Del", {SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_NONE, nullptr}, std::string(1, '\0'), false},
-      {"Alt+X", {SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x"}, std::string(1, '\0'), false},
-      {"keypad 5, Num Lock on", {SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NUM, "5"}, "5", false},
-      {"keypad 5, Num Lock off",
-       {SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NONE, nullptr},
-       std::string(1, '\0'),
-       false},
-      {"keypad +", {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NONE, "+"}, "+", false},
-      {"Shift alone", {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr}, "", false},
-      {"Caps Lock", {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_NONE, nullptr}, "", false},
-      {"Pause alone", {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, nullptr}, "", false},
-      {"Ctrl-C", {SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, nullptr}, "", true},
-      {"Ctrl+Break", {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_RCTRL, nullptr}, "", true},
-      {"Ctrl+Scroll Lock",
-       {SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, KMOD_LCTRL, nullptr},
-       "",
-       true},
+      {"a",              {SDLK_a,            SDL_SCANCODE_A,            KMOD_NONE,   "a"},    "a"},
+      {"Shift+A",        {SDLK_a,            SDL_SCANCODE_A,            KMOD_LSHIFT, "A"},    "A"},
+      {"blank",          {SDLK_SPACE,        SDL_SCANCODE_SPACE,        KMOD_NONE,   " "},    " "},
+      {"e acute",        {SDLK_e,            SDL_SCANCODE_E,            KMOD_NONE,   "\xC3\xA9"}, "\x82"},
+      {"pound sign",     {SDLK_3,            SDL_SCANCODE_3,            KMOD_LSHIFT, "\xC2\xA3"}, "\x9C"},
+      {"euro sign",      {SDLK_e,            SDL_SCANCODE_E,            KMOD_MODE,   "\xE2\x82\xAC"}, nul},
+      {"Enter",          {SDLK_RETURN,       SDL_SCANCODE_RETURN,       KMOD_NONE,   nullptr}, "\x0D"},
+      {"keypad Enter",   {SDLK_KP_ENTER,     SDL_SCANCODE_KP_ENTER,     KMOD_NONE,   nullptr}, "\x0D"},
+      {"Tab",            {SDLK_TAB,          SDL_SCANCODE_TAB,          KMOD_NONE,   "\t"},   "\x09"},
+      {"Backspace",      {SDLK_BACKSPACE,    SDL_SCANCODE_BACKSPACE,    KMOD_NONE,   nullptr}, "\x08"},
+      {"Esc",            {SDLK_ESCAPE,       SDL_SCANCODE_ESCAPE,       KMOD_NONE,   nullptr}, "\x1B"},
+      {"Ctrl-A",         {SDLK_a,            SDL_SCANCODE_A,            KMOD_LCTRL,  nullptr}, "\x01"},
+      {"Ctrl-Z",         {SDLK_z,            SDL_SCANCODE_Z,            KMOD_RCTRL,  nullptr}, "\x1A"},
+      {"Ctrl-[",         {SDLK_LEFTBRACKET,  SDL_SCANCODE_LEFTBRACKET,  KMOD_LCTRL,  nullptr}, "\x1B"},
+      {"Ctrl-backslash", {SDLK_BACKSLASH,    SDL_SCANCODE_BACKSLASH,    KMOD_LCTRL,  nullptr}, "\x1C"},
+      {"Ctrl-]",         {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL,  nullptr}, "\x1D"},
+      {"Ctrl-^",         {SDLK_6,            SDL_SCANCODE_6,            KMOD_LCTRL | KMOD_LSHIFT, nullptr}, "\x1E"},
+      {"Ctrl-_",         {SDLK_MINUS,        SDL_SCANCODE_MINUS,        KMOD_LCTRL | KMOD_LSHIFT, nullptr}, "\x1F"},
+      {"Up",             {SDLK_UP,           SDL_SCANCODE_UP,           KMOD_NONE,   nullptr}, nul},
+      {"F1",             {SDLK_F1,           SDL_SCANCODE_F1,           KMOD_NONE,   nullptr}, nul},
+      {"Home",           {SDLK_HOME,         SDL_SCANCODE_HOME,         KMOD_NONE,   nullptr}, nul},
+      {"PgDn",           {SDLK_PAGEDOWN,     SDL_SCANCODE_PAGEDOWN,     KMOD_NONE,   nullptr}, nul},
+      {"Del",            {SDLK_DELETE,       SDL_SCANCODE_DELETE,       KMOD_NONE,   nullptr}, nul},
+      {"Alt+X",          {SDLK_x,            SDL_SCANCODE_X,            KMOD_LALT,   "x"},    nul},
+      {"keypad 5 (Num)", {SDLK_KP_5,         SDL_SCANCODE_KP_5,         KMOD_NUM,    "5"},    "5"},
+      {"keypad 5",       {SDLK_KP_5,         SDL_SCANCODE_KP_5,         KMOD_NONE,   nullptr}, nul},
+      {"keypad +",       {SDLK_KP_PLUS,      SDL_SCANCODE_KP_PLUS,      KMOD_NONE,   "+"},    "+"},
+      {"Shift alone",    {SDLK_LSHIFT,       SDL_SCANCODE_LSHIFT,       KMOD_LSHIFT, nullptr}, none},
+      {"Caps Lock",      {SDLK_CAPSLOCK,     SDL_SCANCODE_CAPSLOCK,     KMOD_NONE,   nullptr}, none},
+      {"Pause alone",    {SDLK_PAUSE,        SDL_SCANCODE_PAUSE,        KMOD_NONE,   nullptr}, none},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    Press(c.key);
-    std::string bytes;
-    for (KeyPoll poll = keys_->WaitForKey(0); poll.kind == KeyPoll::Kind::kKey;
-         poll = keys_->WaitForKey(0)) {
-      bytes.push_back(static_cast<char>(poll.key));
-    }
-    EXPECT_EQ(bytes, c.bytes) << c.name;
-    EXPECT_EQ(interrupts_.TakeBreakRequest(), c.raises_break) << c.name;
+    EXPECT_EQ(KeysAfter(c.key, *keys_), c.bytes) << c.name;
+    EXPECT_FALSE(interrupts_.TakeBreakRequest()) << c.name;
+  }
+}
+
+TEST_F(WindowTest, CtrlBreakAndCtrlCRaiseTheBreakRequestInsteadOfAKey) {
+  const SdlKey break_keys[] = {
+      {SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, nullptr},
+      {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_RCTRL, nullptr},
+      {SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, KMOD_LCTRL, nullptr},
+  };
+  for (const SdlKey& key : break_keys) {
+    EXPECT_EQ(KeysAfter(key, *keys_), "") << SDL_GetKeyName(key.key);
+    EXPECT_TRUE(interrupts_.TakeBreakRequest()) << SDL_GetKeyName(key.key);
   }
 }
 

@@ -143,7 +143,8 @@ bool Photograph(const char* module_name, const std::function<void(Console&)>& pr
   SimulatedClock clock;
   Interrupts interrupts;
   HeadlessDisplay display;
-  TunePlayer tune(clock);
+  SilentOutput silence;
+  TunePlayer tune(clock, silence, PlaybackTimer::kPlayerCalls);
   const Console* running = nullptr;
   bool written = true;
   StepKeys keys(steps, [&](const Step& step) {

@@ -257,7 +257,8 @@ class WindowConsoleTest : public WindowTest {
     return end;
   }
 
-  TunePlayer tune_{clock_};
+  SilentOutput silence_;
+  TunePlayer tune_{clock_, silence_, PlaybackTimer::kPlayerCalls};
   PageContent final_page_{};
 };
 

@@ -26,7 +26,7 @@ constexpr std::uint8_t kPsf1HasSequences = 0x04;
 constexpr std::uint32_t kPsf2HasTable = 0x01;
 constexpr std::size_t kPsf1HeaderBytes = 4;
 constexpr std::size_t kPsf2HeaderBytes = 32;
-constexpr std::size_t kHexDigitsPerGlyph = kGlyphHeightPx * 2;
+constexpr std::size_t kHexDigitsPerGlyph = std::size_t{kGlyphHeightPx} * 2;
 
 // Where each Unicode character's glyph is in a font: glyph numbers or
 // Unifont's bitmaps.

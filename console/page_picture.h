@@ -102,7 +102,6 @@ class PageRenderer {
   // part of it that changed.
   PixelRect Draw(const PageContent& page, BlinkPhase phase);
   const Picture& picture() const { return picture_; }
-  int margin_px() const { return margin_px_; }
 
  private:
   PixelRect PaintCell(int index, const ScreenCell& cell, bool blink_on);

@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build show board test install clean
+.PHONY: all build show board test pictures install clean
 
 all: build
 
@@ -19,6 +19,9 @@ board: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+pictures: build
+	$(BUILD)/tools/screen_pictures --board-dir $(BUILD)/board docs/pictures
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)

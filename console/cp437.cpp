@@ -80,4 +80,50 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string characters;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    std::size_t extra = 0;
+    std::uint32_t value = lead;
+    if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      value = lead & 0x1FU;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      value = lead & 0x0FU;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      value = lead & 0x07U;
+    } else if (lead >= 0x80) {
+      extra = text.size();  // a stray continuation byte or an invalid lead
+    }
+    bool well_formed = at + extra < text.size();
+    for (std::size_t next = 1; well_formed && next <= extra; ++next) {
+      const auto byte = static_cast<std::uint8_t>(text[at + next]);
+      well_formed = (byte & 0xC0) == 0x80;
+      value = value << 6 | (byte & 0x3FU);
+    }
+    if (!well_formed) {
+      characters.push_back(U'\uFFFD');
+      ++at;
+      continue;
+    }
+    characters.push_back(static_cast<char32_t>(value));
+    at += extra + 1;
+  }
+  return characters;
+}
+
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t character) {
+  // 0x00 and 0xFF show as blanks too; a typed blank is 0x20.
+  for (std::size_t code = 0x01; code < 0xFF; ++code) {
+    if (kGlyphs[code] == character) {
+      return static_cast<std::uint8_t>(code);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace hairylark

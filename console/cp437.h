@@ -2,7 +2,9 @@
 // The PC's character set, code page 437, as Unicode.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace hairylark {
 
@@ -16,5 +18,13 @@ const std::string& Cp437Utf8(std::uint8_t code);
 
 // Appends a Unicode character as UTF-8.
 void AppendUtf8(std::string& out, char32_t character);
+
+// The characters of a UTF-8 text; a malformed byte becomes U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
+// The CP437 byte that shows a Unicode character, for text typed on today's
+// keyboards: U+0020 gives 0x20, and characters the PC cannot show give
+// nothing.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t character);
 
 }  // namespace hairylark

@@ -37,6 +37,10 @@ class Display {
   // Called over and over while the program waits (keys, pauses, tune), so
   // that a display can blink or redraw after a resize.
   virtual void Idle(const Screen& /*screen*/) {}
+  // Called once after the program has ended (not when it was terminated):
+  // a display that goes away with the process, a window, keeps the final
+  // page up until the user dismisses it, as the PC's screen stayed.
+  virtual void HoldFinalPage(const Screen& /*screen*/) {}
 };
 
 // Standard output when it is redirected: bytes go out as they are.

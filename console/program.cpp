@@ -12,6 +12,7 @@
 #include "console/system.h"
 #include "console/terminal.h"
 #include "console/tone_output.h"
+#include "console/window.h"
 
 namespace hairylark {
 
@@ -34,12 +35,25 @@ std::unique_ptr<ToneOutput> OpenToneOutputTellingWhy(const Settings& settings) {
 // Everything one run needs, in the order it must be built and torn down:
 // the keys and the display give the terminal back when they go.
 struct Machine {
-  explicit Machine(const Settings& settings)
+  Machine(std::string_view module_name, const Settings& settings)
       : output_is_console(isatty(STDOUT_FILENO) == 1),
         input_is_console(isatty(STDIN_FILENO) == 1),
         routing(interrupts),
         tone_output(OpenToneOutputTellingWhy(settings)),
         tune(clock, *tone_output, PlaybackTimer::kOwnThread) {
+    // The window, when asked for and possible, is the console: its page
+    // and its keyboard, whatever standard input and output are.
+    if (settings.display == DisplayMode::kWindow) {
+      std::string problem;
+      if (auto window = OpenWindow(module_name, settings, clock, interrupts, problem)) {
+        display = std::move(window->display);
+        keys = std::move(window->keys);
+        output_is_console = true;
+        input_is_console = true;
+        return;
+      }
+      std::fprintf(stderr, "HAIRYLARK_DISPLAY=window: %s; using the terminal\n", problem.c_str());
+    }
     if (output_is_console) {
       display = MakeTerminalDisplay(STDOUT_FILENO, settings);
     } else {
@@ -75,14 +89,10 @@ int RunProgram(std::string_view module_name, const std::function<void(Console&)>
   if (!warnings.empty()) {
     std::fputs(warnings.c_str(), stderr);
   }
-  if (settings.display == DisplayMode::kWindow) {
-    std::fputs("HAIRYLARK_DISPLAY: this build has no window display; using the terminal\n",
-               stderr);
-  }
 
   ProgramEnd end;
   try {
-    Machine machine(settings);
+    Machine machine(module_name, settings);
     Console console(module_name,
                     ConsoleDevices{*machine.display, *machine.keys, machine.clock,
                                    machine.interrupts, machine.tune,
@@ -92,6 +102,9 @@ int RunProgram(std::string_view module_name, const std::function<void(Console&)>
       console.EndProgram();
     } catch (const ProgramEnd& caught) {
       end = caught;
+    }
+    if (end.reason != EndReason::kSignal) {
+      machine.display->HoldFinalPage(console.screen());
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(module_name.size()), module_name.data(),

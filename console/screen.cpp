@@ -184,6 +184,7 @@ void Screen::TouchAll() {
 void Screen::Store(int row, int column, std::uint8_t code, std::uint8_t attribute) {
   const int index = CellIndex(row, column);
   ScreenCell& cell = cells_[static_cast<std::size_t>(index)];
+  ++changes_.cells_written;
   if (cell.code != code || cell.attribute != attribute) {
     cell = ScreenCell{code, attribute};
     changes_.cells.set(static_cast<std::size_t>(index));

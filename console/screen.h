@@ -45,6 +45,9 @@ constexpr int CellIndex(int row, int column) { return (row - 1) * kColumns + (co
 // What one or more operations changed since the last TakeChanges().
 struct ScreenChanges {
   std::bitset<kCellCount> cells;
+  // Cells stored by text operations, changed or not: rewriting a cell with
+  // what it held took the PC as long as any write, which pacing needs.
+  int cells_written = 0;
   int bells = 0;
   bool cursor = false;  // position or visibility
   bool border = false;

@@ -1,0 +1,98 @@
+#include "console/output_pace.h"
+
+#include <gtest/gtest.h>
+
+#include "console/simulated.h"
+
+namespace hairylark {
+namespace {
+
+// The logo slide of the show: 315 frames of five Locate / PrintLine pairs,
+// each row as wide as its letter.
+std::int64_t LogoSlideNs(PaceMode mode) {
+  struct Letter {
+    int width;
+    int target;
+    int top;
+  };
+  const Letter letters[] = {{11, 2, 3}, {9, 13, 3}, {8, 21, 3}, {9, 30, 3}, {8, 39, 3},
+                            {9, 30, 9}, {9, 39, 9}, {9, 48, 9}, {8, 57, 9}};
+  SimulatedClock clock;
+  OutputPace pace(clock, mode);
+  Screen screen;
+  screen.SetTextWindow(1, 25);
+  screen.ClearScreen();
+  pace.Pay(screen.TakeChanges());
+  const std::int64_t start = clock.MonotonicNs();
+  for (const Letter& letter : letters) {
+    const std::string row(static_cast<std::size_t>(letter.width), '\xDB');
+    for (int column = 65; column >= letter.target; --column) {
+      for (int line = 0; line < 5; ++line) {
+        screen.Locate(letter.top + line, column, 0);
+        pace.Pay(screen.TakeChanges());
+        screen.PrintLine(row);
+        pace.Pay(screen.TakeChanges());
+      }
+    }
+  }
+  return clock.MonotonicNs() - start;
+}
+
+TEST(OutputPace, TheLogoSlideTakesAsLongAsOnThePc) {
+  const double seconds = static_cast<double>(LogoSlideNs(PaceMode::kPc)) / kNanosPerSecond;
+  EXPECT_GT(seconds, 2.0);
+  EXPECT_LT(seconds, 4.0);
+  EXPECT_EQ(LogoSlideNs(PaceMode::kOff), 0);
+}
+
+TEST(OutputPace, ChargesPerUpdateAndPerCellUpToOneRow) {
+  ScreenChanges cursor_only;
+  cursor_only.cursor = true;
+  ScreenChanges one_row;
+  for (std::size_t cell = 0; cell < kColumns; ++cell) {
+    one_row.cells.set(cell);
+  }
+  ScreenChanges whole_page;
+  whole_page.cells.set();
+  EXPECT_EQ(PcUpdateCostNs(cursor_only), kPacePerUpdateNs);
+  EXPECT_EQ(PcUpdateCostNs(one_row), kPacePerUpdateNs + kColumns * kPacePerCellNs);
+  EXPECT_EQ(PcUpdateCostNs(whole_page), PcUpdateCostNs(one_row)) << "a clear costs one row";
+
+  // Text written over the same text changes no cell, but took its time.
+  Screen screen;
+  screen.Locate(4, 10, 0);
+  screen.TakeChanges();
+  screen.PrintLine("same text");
+  const std::int64_t first = PcUpdateCostNs(screen.TakeChanges());
+  screen.Locate(4, 10, 0);
+  screen.TakeChanges();
+  screen.PrintLine("same text");
+  const ScreenChanges again = screen.TakeChanges();
+  EXPECT_TRUE(again.cells.none());
+  EXPECT_EQ(again.cells_written, 9);
+  EXPECT_EQ(PcUpdateCostNs(again), first);
+}
+
+TEST(OutputPace, CarriesSmallDebtsAndNeverLetsIdleTimeCount) {
+  SimulatedClock clock;
+  OutputPace pace(clock, PaceMode::kPc);
+  ScreenChanges cursor_only;
+  cursor_only.cursor = true;
+  pace.Pay(cursor_only);
+  EXPECT_EQ(clock.Sleeps(), 0) << "a debt below the slack is carried";
+  int updates = 1;
+  while (clock.Sleeps() == 0) {
+    pace.Pay(cursor_only);
+    ++updates;
+  }
+  EXPECT_EQ(clock.MonotonicNs(), updates * kPacePerUpdateNs);
+  EXPECT_GT(updates * kPacePerUpdateNs, kPaceSlackNs);
+  // A long wait (a key) pays no debt in advance for later output.
+  clock.Advance(kNanosPerSecond);
+  const std::int64_t after_wait = clock.MonotonicNs();
+  pace.Pay(cursor_only);
+  EXPECT_EQ(clock.MonotonicNs(), after_wait);
+}
+
+}  // namespace
+}  // namespace hairylark

@@ -1,0 +1,353 @@
+#include "console/window_display.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/output_pace.h"
+#include "console/simulated.h"
+#include "tests/window/test_font.h"
+
+namespace hairylark {
+namespace {
+
+// The window under SDL's dummy video driver: a real window, renderer and
+// event queue with nothing on a screen, read back pixel by pixel.
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
+  void SetUp() override { Open(PaceMode::kOff); }
+
+  void Open(PaceMode pace) {
+    keys_.reset();
+    window_.reset();
+    std::string problem;
+    if (const std::optional<Font> system_font = LoadPcFont(problem)) {
+      font_ = *system_font;
+    }
+    WindowOptions options;
+    options.title = "window test";
+    options.pace = pace;
+    window_ = WindowDisplay::Open(font_, options, clock_, interrupts_, problem);
+    ASSERT_TRUE(window_) << problem;
+    keys_ = window_->Keys();
+  }
+
+  // The screenshot must show the picture at the window's scale and place,
+  // and the border colour all around it.
+  void ExpectWindowShows(const Picture& expected, int border) {
+    const Picture shot = window_->Screenshot();
+    const PageScale scale = window_->Scale();
+    const Rgb border_rgb = kPcPalette[static_cast<std::size_t>(border)];
+    int differing = 0;
+    for (int y = 0; y < shot.height_px; ++y) {
+      for (int x = 0; x < shot.width_px; ++x) {
+        const int picture_x = x - scale.x;
+        const int picture_y = y - scale.y;
+        const bool inside = picture_x >= 0 && picture_y >= 0 &&
+                            picture_x < expected.width_px * scale.horizontal &&
+                            picture_y < expected.height_px * scale.vertical;
+        const Rgb want = inside
+                             ? expected.At(picture_x / scale.horizontal, picture_y / scale.vertical)
+                             : border_rgb;
+        if (!(shot.At(x, y) == want) && ++differing <= 5) {
+          ADD_FAILURE() << "window pixel " << x << "," << y << " differs";
+        }
+      }
+    }
+    ASSERT_EQ(differing, 0);
+  }
+
+  Font font_ = testing::PatternFont();
+  SimulatedClock clock_;
+  Interrupts interrupts_;
+  std::unique_ptr<WindowDisplay> window_;
+  std::unique_ptr<KeySource> keys_;
+};
+
+// Screens that together hold every CP437 glyph in every foreground colour,
+// on all backgrounds, with and without the blink bit.
+std::vector<Screen> EveryGlyphInEveryColour() {
+  std::vector<Screen> screens(3);
+  for (int s = 0; s < 3; ++s) {
+    for (int n = 0; n < kCellCount; ++n) {
+      const int k = (s * kCellCount + n) % 4096;
+      const int foreground = k / 256;
+      const int background = (k / 16 + s) % 8;
+      const int blink = (k / 7) % 2;
+      screens[static_cast<std::size_t>(s)].SetByte(2 * n, static_cast<std::uint8_t>(k % 256));
+      screens[static_cast<std::size_t>(s)].SetByte(
+          2 * n + 1, static_cast<std::uint8_t>(blink << 7 | background << 4 | foreground));
+    }
+  }
+  screens[1].SetColour(std::nullopt, std::nullopt, 4);
+  screens[2].Locate(20, 30, 1);
+  return screens;
+}
+
+TEST_F(WindowTest, ShowsEveryGlyphInEveryColourInBothBlinkPhases) {
+  for (Screen& screen : EveryGlyphInEveryColour()) {
+    window_->Show(screen, screen.TakeChanges());
+    const PageContent page = PageContent::Of(screen);
+    const BlinkPhase on = BlinkPhaseAt(clock_.MonotonicNs());
+    ASSERT_TRUE(on.cells_on);
+    ExpectWindowShows(RenderPage(font_, page, on), page.border);
+
+    clock_.Advance(kBlinkPhaseNs);
+    window_->Idle(screen);
+    const BlinkPhase off = BlinkPhaseAt(clock_.MonotonicNs());
+    ASSERT_FALSE(off.cells_on);
+    ExpectWindowShows(RenderPage(font_, page, off), page.border);
+    ASSERT_NE(RenderPage(font_, page, on), RenderPage(font_, page, off));
+    clock_.Advance(kBlinkPhaseNs);
+  }
+}
+
+TEST_F(WindowTest, ScalesByWholeNumbersWhenResized) {
+  Screen screen = EveryGlyphInEveryColour()[0];
+  window_->Show(screen, screen.TakeChanges());
+  const PageContent page = PageContent::Of(screen);
+  const Picture expected = RenderPage(font_, page, BlinkPhaseAt(clock_.MonotonicNs()));
+  window_->Resize(2000, 1700);
+  EXPECT_EQ(window_->Scale(), (PageScale{3, 4, 16, 18}));
+  ExpectWindowShows(expected, page.border);
+  window_->Resize(700, 450);
+  EXPECT_EQ(window_->Scale(), (PageScale{1, 1, 22, 17}));
+  ExpectWindowShows(expected, page.border);
+}
+
+struct SdlKey {
+  SDL_Keycode key;
+  SDL_Scancode scancode;
+  Uint16 mod;
+  const char* text;  // the text input the key sends, if any
+};
+
+void Press(const SdlKey& key) {
+  SDL_Event down{};
+  down.type = SDL_KEYDOWN;
+  down.key.state = SDL_PRESSED;
+  down.key.keysym.sym = key.key;
+  down.key.keysym.scancode = key.scancode;
+  down.key.keysym.mod = key.mod;
+  ASSERT_EQ(SDL_PushEvent(&down), 1);
+  if (key.text != nullptr) {
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strncpy(text.text.text, key.text, sizeof text.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+  }
+}
+
+// What the program reads after a key press, and whether it raised the
+// break request instead.
+std::string KeysAfter(const SdlKey& key, KeySource& keys) {
+  Press(key);
+  std::string bytes;
+  for (KeyPoll poll = keys.WaitForKey(0); poll.kind == KeyPoll::Kind::kKey;
+       poll = keys.WaitForKey(0)) {
+    bytes.push_back(static_cast<char>(poll.key));
+  }
+  return bytes;
+}
+
+TEST_F(WindowTest, GivesThePcsKeys) {
+  struct Case {
+    const char* name;
+    SdlKey key;
+    std::string bytes;
+  };
+  const std::string none;
+  const std::string nul(1, '\0');
+  // clang-format off
+  const Case cases[] = {
+      {"a",              {SDLK_a,            SDL_SCANCODE_A,            KMOD_NONE,   "a"},    "a"},
+      {"Shift+A",        {SDLK_a,            SDL_SCANCODE_A,            KMOD_LSHIFT, "A"},    "A"},
+      {"blank",          {SDLK_SPACE,        SDL_SCANCODE_SPACE,        KMOD_NONE,   " "},    " "},
+      {"e acute",        {SDLK_e,            SDL_SCANCODE_E,            KMOD_NONE,   "\xC3\xA9"}, "\x82"},
+      {"pound sign",     {SDLK_3,            SDL_SCANCODE_3,            KMOD_LSHIFT, "\xC2\xA3"}, "\x9C"},
+      {"euro sign",      {SDLK_e,            SDL_SCANCODE_E,            KMOD_MODE,   "\xE2\x82\xAC"}, nul},
+      {"Enter",          {SDLK_RETURN,       SDL_SCANCODE_RETURN,       KMOD_NONE,   nullptr}, "\x0D"},
+      {"keypad Enter",   {SDLK_KP_ENTER,     SDL_SCANCODE_KP_ENTER,     KMOD_NONE,   nullptr}, "\x0D"},
+      {"Tab",            {SDLK_TAB,          SDL_SCANCODE_TAB,          KMOD_NONE,   "\t"},   "\x09"},
+      {"Backspace",      {SDLK_BACKSPACE,    SDL_SCANCODE_BACKSPACE,    KMOD_NONE,   nullptr}, "\x08"},
+      {"Esc",            {SDLK_ESCAPE,       SDL_SCANCODE_ESCAPE,       KMOD_NONE,   nullptr}, "\x1B"},
+      {"Ctrl-A",         {SDLK_a,            SDL_SCANCODE_A,            KMOD_LCTRL,  nullptr}, "\x01"},
+      {"Ctrl-Z",         {SDLK_z,            SDL_SCANCODE_Z,            KMOD_RCTRL,  nullptr}, "\x1A"},
+      {"Ctrl-[",         {SDLK_LEFTBRACKET,  SDL_SCANCODE_LEFTBRACKET,  KMOD_LCTRL,  nullptr}, "\x1B"},
+      {"Ctrl-backslash", {SDLK_BACKSLASH,    SDL_SCANCODE_BACKSLASH,    KMOD_LCTRL,  nullptr}, "\x1C"},
+      {"Ctrl-]",         {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL,  nullptr}, "\x1D"},
+      {"Ctrl-^",         {SDLK_6,            SDL_SCANCODE_6,            KMOD_LCTRL | KMOD_LSHIFT, nullptr}, "\x1E"},
+      {"Ctrl-_",         {SDLK_MINUS,        SDL_SCANCODE_MINUS,        KMOD_LCTRL | KMOD_LSHIFT, nullptr}, "\x1F"},
+      {"Up",             {SDLK_UP,           SDL_SCANCODE_UP,           KMOD_NONE,   nullptr}, nul},
+      {"F1",             {SDLK_F1,           SDL_SCANCODE_F1,           KMOD_NONE,   nullptr}, nul},
+      {"Home",           {SDLK_HOME,         SDL_SCANCODE_HOME,         KMOD_NONE,   nullptr}, nul},
+      {"PgDn",           {SDLK_PAGEDOWN,     SDL_SCANCODE_PAGEDOWN,     KMOD_NONE,   nullptr}, nul},
+      {"Del",            {SDLK_DELETE,       SDL_SCANCODE_DELETE,       KMOD_NONE,   nullptr}, nul},
+      {"Alt+X",          {SDLK_x,            SDL_SCANCODE_X,            KMOD_LALT,   "x"},    nul},
+      {"keypad 5 (Num)", {SDLK_KP_5,         SDL_SCANCODE_KP_5,         KMOD_NUM,    "5"},    "5"},
+      {"keypad 5",       {SDLK_KP_5,         SDL_SCANCODE_KP_5,         KMOD_NONE,   nullptr}, nul},
+      {"keypad +",       {SDLK_KP_PLUS,      SDL_SCANCODE_KP_PLUS,      KMOD_NONE,   "+"},    "+"},
+      {"Shift alone",    {SDLK_LSHIFT,       SDL_SCANCODE_LSHIFT,       KMOD_LSHIFT, nullptr}, none},
+      {"Caps Lock",      {SDLK_CAPSLOCK,     SDL_SCANCODE_CAPSLOCK,     KMOD_NONE,   nullptr}, none},
+      {"Pause alone",    {SDLK_PAUSE,        SDL_SCANCODE_PAUSE,        KMOD_NONE,   nullptr}, none},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeysAfter(c.key, *keys_), c.bytes) << c.name;
+    EXPECT_FALSE(interrupts_.TakeBreakRequest()) << c.name;
+  }
+}
+
+TEST_F(WindowTest, CtrlBreakAndCtrlCRaiseTheBreakRequestInsteadOfAKey) {
+  const SdlKey break_keys[] = {
+      {SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, nullptr},
+      {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_RCTRL, nullptr},
+      {SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, KMOD_LCTRL, nullptr},
+  };
+  for (const SdlKey& key : break_keys) {
+    EXPECT_EQ(KeysAfter(key, *keys_), "") << SDL_GetKeyName(key.key);
+    EXPECT_TRUE(interrupts_.TakeBreakRequest()) << SDL_GetKeyName(key.key);
+  }
+}
+
+TEST_F(WindowTest, KeysTypedAheadComeInOrderUntilDiscarded) {
+  Press({SDLK_q, SDL_SCANCODE_Q, KMOD_NONE, "q"});
+  Press({SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, nullptr});
+  Press({SDLK_w, SDL_SCANCODE_W, KMOD_NONE, "w"});
+  EXPECT_EQ(keys_->WaitForKey(0).key, 'q');
+  EXPECT_EQ(keys_->WaitForKey(0).key, 0x0D);
+  keys_->DiscardTypeAhead();
+  EXPECT_EQ(keys_->WaitForKey(0).kind, KeyPoll::Kind::kNone);
+  // A wait lasts as long as asked, in the clock's time, when no key comes.
+  const std::int64_t start = clock_.MonotonicNs();
+  EXPECT_EQ(keys_->WaitForKey(50 * kNanosPerMilli).kind, KeyPoll::Kind::kNone);
+  EXPECT_EQ(clock_.MonotonicNs() - start, 50 * kNanosPerMilli);
+}
+
+void CloseWindow() {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&event);
+}
+
+// A program on the window console, in simulated time.
+class WindowConsoleTest : public WindowTest {
+ protected:
+  ProgramEnd Run(const std::function<void(Console&)>& body) {
+    Console console("TEST", ConsoleDevices{*window_, *keys_, clock_, interrupts_, tune_});
+    ProgramEnd end;
+    try {
+      body(console);
+      console.EndProgram();
+    } catch (const ProgramEnd& caught) {
+      end = caught;
+    }
+    final_page_ = PageContent::Of(console.screen());
+    window_->HoldFinalPage(console.screen());  // returns at once: nobody watches
+    return end;
+  }
+
+  SilentOutput silence_;
+  TunePlayer tune_{clock_, silence_, PlaybackTimer::kPlayerCalls};
+  PageContent final_page_{};
+};
+
+TEST_F(WindowConsoleTest, RunsAProgramAndShowsItsFinalPageWithTheCursor) {
+  clock_.At(kNanosPerSecond, [] { Press({SDLK_y, SDL_SCANCODE_Y, KMOD_NONE, "y"}); });
+  std::string keys;
+  const ProgramEnd end = Run([&keys](Console& console) {
+    console.SetTextWindow(1, 25);
+    console.SetColour(14, 1, 0);
+    console.ClearScreen();
+    console.Locate(3, 10, 0);
+    console.PrintLine("Press \x01 any key");
+    console.SetColour(28, 1, 0);
+    console.Locate(5, 10, 0);
+    console.PrintLine("\xDB blinks");
+    keys = console.ReadKeys(1);
+  });
+  EXPECT_EQ(end.reason, EndReason::kNormal);
+  EXPECT_EQ(keys, "y");
+  EXPECT_TRUE(final_page_.cursor.visible) << "the cursor comes back at the end";
+  // After the end the cursor and the blinking cells go on blinking.
+  for (int phase = 0; phase < 4; ++phase) {
+    ExpectWindowShows(RenderPage(font_, final_page_, BlinkPhaseAt(clock_.MonotonicNs())), 0);
+    clock_.Advance(kCursorBlinkPhaseNs);
+    keys_->WaitForKey(0);
+  }
+}
+
+TEST_F(WindowConsoleTest, TheFinalPageIsWhatTheWindowShows) {
+  const ProgramEnd end = Run([](Console& console) {
+    console.SetColour(15, 4, 0);
+    console.ClearScreen();
+    console.Locate(12, 30, 0);
+    console.PrintLine("The end");
+  });
+  EXPECT_EQ(end.reason, EndReason::kNormal);
+  ExpectWindowShows(RenderPage(font_, final_page_, BlinkPhaseAt(clock_.MonotonicNs())), 0);
+}
+
+TEST_F(WindowConsoleTest, CtrlCIsTheBreakKey) {
+  clock_.At(100 * kNanosPerMilli, [] { Press({SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, nullptr}); });
+  // The closing prompt waits for a new key.
+  clock_.At(2 * kNanosPerSecond, [] { Press({SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " "}); });
+  const ProgramEnd end = Run([](Console& console) {
+    console.Locate(1, 1, 0);
+    console.PauseSeconds(10);
+  });
+  EXPECT_EQ(end.reason, EndReason::kBreak);
+  EXPECT_LT(clock_.MonotonicNs(), 3 * kNanosPerSecond);
+  std::string row;
+  for (int column = 1; column <= 7; ++column) {
+    row.push_back(static_cast<char>(final_page_.cells[static_cast<std::size_t>(column - 1)].code));
+  }
+  EXPECT_EQ(row, "*Break*");
+}
+
+TEST_F(WindowConsoleTest, ClosingTheWindowEndsTheProgramAsAHangUpDoes) {
+  for (const auto& wait : std::vector<std::function<void(Console&)>>{
+           [](Console& console) { console.PauseSeconds(10); },
+           [](Console& console) { console.ReadKeys(1); }}) {
+    Open(PaceMode::kOff);
+    const std::int64_t start = clock_.MonotonicNs();
+    clock_.At(start + 300 * kNanosPerMilli, [] { CloseWindow(); });
+    const ProgramEnd end = Run(wait);
+    EXPECT_EQ(end.reason, EndReason::kSignal);
+    EXPECT_EQ(end.signal_number, SIGHUP);
+    EXPECT_LT(clock_.MonotonicNs() - start, kNanosPerSecond);
+    interrupts_.RequestTermination(0);
+  }
+}
+
+TEST_F(WindowConsoleTest, KeepsThePcsOutputSpeedUnlessPacingIsOff) {
+  for (const PaceMode pace : {PaceMode::kPc, PaceMode::kOff}) {
+    Open(pace);
+    const std::int64_t start = clock_.MonotonicNs();
+    Run([](Console& console) {
+      for (int row = 1; row <= 20; ++row) {
+        console.Locate(row, 1, 0);
+        console.PrintLine(std::string(40, 'x'));
+      }
+    });
+    const std::int64_t elapsed = clock_.MonotonicNs() - start;
+    if (pace == PaceMode::kPc) {
+      EXPECT_GE(elapsed, 20 * 40 * kPacePerCellNs);
+    } else {
+      EXPECT_EQ(elapsed, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hairylark

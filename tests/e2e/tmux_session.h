@@ -58,9 +58,22 @@ class TmuxSession {
   std::string TerminalModesBefore() const;
   std::string TerminalModesAfter() const;
 
+  // `stty -g` of the pane's terminal at this moment.
+  std::string TerminalModesNow();
+
+  // The terminal's cursor, 1-based, and whether it shows.
+  struct Cursor {
+    bool visible = false;
+    int row = 0;
+    int column = 0;
+  };
+  Cursor CursorNow();
+
   // The pane's shell, and the command it runs (its first child).
   int PanePid();
   int ProgramPid();
+  // The pane's terminal device, e.g. /dev/pts/3.
+  std::string PaneTty();
   void Resize(int width, int height);
   // Runs a tmux command against this session's server and returns its output.
   std::string Tmux(const std::string& arguments);

@@ -62,12 +62,12 @@ struct Machine {
                                             settings);
     }
     if (output_is_console) {
-      display = terminal->display();
+      display = terminal->DisplayOnOutput();
     } else {
       redirected_output = std::make_unique<FdOutput>(STDOUT_FILENO);
     }
     if (input_is_console) {
-      keys = terminal->keys();
+      keys = terminal->KeysOnInput();
     } else {
       redirected_keys = std::make_unique<FdKeys>(STDIN_FILENO);
       keys = redirected_keys.get();

@@ -17,7 +17,7 @@ struct Routes {
 };
 Routes routes;
 
-constexpr std::size_t kCrashStackBytes = 64 * 1024;
+constexpr std::size_t kCrashStackBytes = std::size_t{64} * 1024;
 
 void OnInterrupt(int /*signal_number*/) {
   if (Interrupts* interrupts = routes.interrupts.load()) {

@@ -167,11 +167,11 @@ Terminal::Terminal(int input_fd, int output_fd, Clock& clock, const Settings& se
 
 Terminal::~Terminal() = default;
 
-Display* Terminal::display() {
+Display* Terminal::DisplayOnOutput() {
   return display_.get();
 }
 
-KeySource* Terminal::keys() {
+KeySource* Terminal::KeysOnInput() {
   return keys_.get();
 }
 

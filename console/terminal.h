@@ -27,9 +27,9 @@ class Terminal : public TerminalPort {
   Terminal& operator=(const Terminal&) = delete;
 
   // The display when standard output is the terminal, else nullptr.
-  Display* display();
+  Display* DisplayOnOutput();
   // The keys when standard input is the terminal, else nullptr.
-  KeySource* keys();
+  KeySource* KeysOnInput();
 
   TerminalSize Size() override;
   TerminalEvent TakeEvent() override;

@@ -41,8 +41,9 @@ TerminalModes::~TerminalModes() {
 
 void TerminalModes::Release() {
   if (taken_) {
-    // After the screen output queued so far has gone out.
-    SetModes(fd_, TCSADRAIN, own_);
+    // At once: the console never changes how output is processed, and a
+    // terminal that no longer reads must not hold up the end.
+    SetModes(fd_, TCSANOW, own_);
     taken_ = false;
   }
 }

@@ -25,10 +25,15 @@ std::vector<int> Numbers(const std::string& params) {
 }  // namespace
 
 FakeTerminal::FakeTerminal(int rows, int columns)
-    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * columns) {}
+
+std::size_t FakeTerminal::Index(int row, int column) const {
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+         static_cast<std::size_t>(column - 1);
+}
 
 const FakeTerminal::Cell& FakeTerminal::At(int row, int column) const {
-  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  return cells_[Index(row, column)];
 }
 
 bool FakeTerminal::LookSame(const Cell& a, const Cell& b) {
@@ -124,7 +129,7 @@ void FakeTerminal::Put(char32_t glyph) {
       std::fill(cells_.end() - columns_, cells_.end(), Cell{});
     }
   }
-  cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))] = Cell{glyph, pen_};
+  cells_[Index(row_, column_)] = Cell{glyph, pen_};
   if (column_ == columns_) {
     wrap_pending_ = true;
   } else {

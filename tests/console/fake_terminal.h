@@ -47,6 +47,7 @@ class FakeTerminal {
   int UnknownSequences() const { return unknown_; }
 
  private:
+  std::size_t Index(int row, int column) const;
   void Put(char32_t glyph);
   void Control(char final_byte, const std::string& params);
   void Sgr(const std::string& params);

@@ -22,6 +22,19 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Under AddressSanitizer a SIGSEGV ends in its report and exit status 1.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSegvStatus = 1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSegvStatus = 1;
+#else
+constexpr int kSegvStatus = 128 + SIGSEGV;
+#endif
+#else
+constexpr int kSegvStatus = 128 + SIGSEGV;
+#endif
+
 const std::string kGlyphs = "☺⌂█▄▀░▒─├┤°►◄  E";
 const std::string kBlinkOn = "████ Z";
 constexpr int kKeysRow = 9;
@@ -314,7 +327,7 @@ TEST_F(TerminalLayerTest, TheTerminalIsGivenBackAfterATerminationSignalFromEvery
 TEST_F(TerminalLayerTest, TheTerminalIsGivenBackAfterACrash) {
   const Ending endings[] = {
       {"SIGABRT", "abort", "q", "", 0, "", "", 128 + SIGABRT},
-      {"SIGSEGV", "segv", "q", "", 0, "", "", 128 + SIGSEGV},
+      {"SIGSEGV", "segv", "q", "", 0, "", "", kSegvStatus},
   };
   for (const Ending& ending : endings) {
     CheckEnding(ending);

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,26 +49,6 @@ TmuxSession::Options With(std::map<std::string, std::string> environment, int wi
   options.width = width;
   options.height = height;
   return options;
-}
-
-std::string RowOf(const std::string& screen, int row) {
-  std::istringstream lines(screen);
-  std::string line;
-  for (int index = 1; std::getline(lines, line); ++index) {
-    if (index == row) {
-      while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-      }
-      return line;
-    }
-  }
-  return "";
-}
-
-bool WaitForRow(TmuxSession& session, int row, const std::string& text,
-                milliseconds timeout = milliseconds(5000)) {
-  return session.WaitUntil([&](const std::string& screen) { return RowOf(screen, row) == text; },
-                           timeout);
 }
 
 int ProbePid(TmuxSession& session) {
@@ -165,8 +144,8 @@ TEST_F(TerminalLayerTest, EmulatedBlinkTurnsAllBlinkingCellsOnAndOffTogether) {
   TmuxSession session(Probe());
   ASSERT_TRUE(session.WaitForText("KEYS:"));
   for (int phase = 0; phase < 2; ++phase) {
-    EXPECT_TRUE(WaitForRow(session, 5, kBlinkOn, milliseconds(2000))) << "on, phase " << phase;
-    EXPECT_TRUE(WaitForRow(session, 5, "", milliseconds(2000))) << "off, phase " << phase;
+    EXPECT_TRUE(session.WaitForRow(5, kBlinkOn, milliseconds(2000))) << "on, phase " << phase;
+    EXPECT_TRUE(session.WaitForRow(5, "", milliseconds(2000))) << "off, phase " << phase;
   }
   // Never half on and half off.
   const bool mixed = session.WaitUntil(
@@ -186,7 +165,7 @@ TEST_F(TerminalLayerTest, TheTerminalsOwnBlinkAndNoBlink) {
     EXPECT_EQ(session.Row(5), kBlinkOn) << mode;
     const bool sgr_blink = session.Capture(true).find("\x1b[5m") != std::string::npos;
     EXPECT_EQ(sgr_blink, std::string(mode) == "terminal") << mode;
-    EXPECT_FALSE(WaitForRow(session, 5, "", milliseconds(700))) << mode << ": drawn steady";
+    EXPECT_FALSE(session.WaitForRow(5, "", milliseconds(700))) << mode << ": drawn steady";
   }
 }
 
@@ -239,7 +218,7 @@ TEST_F(TerminalLayerTest, KeysArriveAsThePcGivesThem) {
     shown += step.keys + " ";
     std::string expected = shown;
     expected.pop_back();
-    ASSERT_TRUE(WaitForRow(session, kKeysRow, expected)) << step.what << ": " << session.Row(9);
+    ASSERT_TRUE(session.WaitForRow(kKeysRow, expected)) << step.what << ": " << session.Row(9);
   }
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
@@ -340,15 +319,15 @@ TEST_F(TerminalLayerTest, ThePageSitsInTheMiddleOfALargerTerminalAndWhatFitsOfAS
   EXPECT_EQ(session.Row(5), std::string(10, ' ') + kGlyphs);
 
   session.Resize(60, 20);
-  ASSERT_TRUE(WaitForRow(session, 2, kGlyphs)) << session.Capture();
+  ASSERT_TRUE(session.WaitForRow(2, kGlyphs)) << session.Capture();
   session.Type("a");
-  ASSERT_TRUE(WaitForRow(session, kKeysRow, "61")) << "still running";
+  ASSERT_TRUE(session.WaitForRow(kKeysRow, "61")) << "still running";
 
   session.Resize(80, 25);
-  ASSERT_TRUE(WaitForRow(session, 2, kGlyphs));
+  ASSERT_TRUE(session.WaitForRow(2, kGlyphs));
   EXPECT_EQ(session.Row(kKeysRow), "61");
   session.Resize(90, 27);
-  ASSERT_TRUE(WaitForRow(session, 3, std::string(5, ' ') + kGlyphs));
+  ASSERT_TRUE(session.WaitForRow(3, std::string(5, ' ') + kGlyphs));
   EXPECT_EQ(session.Row(1), "");
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
@@ -378,12 +357,12 @@ TEST_F(TerminalLayerTest, CtrlZGivesTheTerminalBackAndAResumeTakesItAndRedraws) 
   ASSERT_TRUE(session.WaitForText("SCRIBBLE"));
 
   kill(pid, SIGCONT);
-  ASSERT_TRUE(WaitForRow(session, 2, kGlyphs)) << "redrawn";
-  EXPECT_TRUE(WaitForRow(session, 1, "GLYPHS:"));
+  ASSERT_TRUE(session.WaitForRow(2, kGlyphs)) << "redrawn";
+  EXPECT_TRUE(session.WaitForRow(1, "GLYPHS:"));
   EXPECT_FALSE(session.CursorNow().visible);
   EXPECT_EQ(session.TerminalModesNow(), raw_modes);
   session.Type("a");
-  ASSERT_TRUE(WaitForRow(session, kKeysRow, "61"));
+  ASSERT_TRUE(session.WaitForRow(kKeysRow, "61"));
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
@@ -391,7 +370,7 @@ TEST_F(TerminalLayerTest, CtrlZGivesTheTerminalBackAndAResumeTakesItAndRedraws) 
 
 TEST_F(TerminalLayerTest, KeysFromAPipeWithTheScreenOnTheTerminal) {
   TmuxSession session("printf 'ab\\033q' | " + Probe());
-  ASSERT_TRUE(WaitForRow(session, kKeysRow, "61 62 1B 71"));
+  ASSERT_TRUE(session.WaitForRow(kKeysRow, "61 62 1B 71"));
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }

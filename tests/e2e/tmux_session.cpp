@@ -144,8 +144,8 @@ std::string TmuxSession::Capture(bool with_escapes) {
   return screen;
 }
 
-std::string TmuxSession::Row(int row) {
-  std::istringstream lines(Capture());
+std::string RowOf(const std::string& screen, int row) {
+  std::istringstream lines(screen);
   std::string line;
   for (int index = 1; std::getline(lines, line); ++index) {
     if (index == row) {
@@ -156,6 +156,12 @@ std::string TmuxSession::Row(int row) {
     }
   }
   return "";
+}
+
+std::string TmuxSession::Row(int row) { return RowOf(Capture(), row); }
+
+bool TmuxSession::WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout) {
+  return WaitUntil([&](const std::string& screen) { return RowOf(screen, row) == text; }, timeout);
 }
 
 bool TmuxSession::WaitUntil(const std::function<bool(const std::string&)>& ready,

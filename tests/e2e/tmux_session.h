@@ -50,6 +50,9 @@ class TmuxSession {
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  // Until Row(row) is the text.
+  bool WaitForRow(int row, const std::string& text,
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   // Waits for the command to end; its exit status (128 + n for a death by
   // signal n), or -1 at the timeout.
   int WaitForExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
@@ -86,6 +89,9 @@ class TmuxSession {
 };
 
 std::string ReadTextFile(const std::string& path);
+
+// One row (1-based) of a captured screen, trailing blanks removed.
+std::string RowOf(const std::string& screen, int row);
 
 // Quotes a string for /bin/sh.
 std::string ShellQuote(const std::string& text);

@@ -111,6 +111,19 @@ std::string AbsoluteMove(int row, int column) {
   return move;
 }
 
+// A blank shows only its background, unless it is reversed: then the
+// foreground fills it, and bold and blink may show too.
+constexpr bool ShowsOnlyBackground(const TerminalRenderer::Look& look) {
+  return look.glyph == U' ' && !look.pen.reverse;
+}
+
+constexpr bool LookAlike(const TerminalRenderer::Look& a, const TerminalRenderer::Look& b) {
+  if (ShowsOnlyBackground(a) && ShowsOnlyBackground(b)) {
+    return a.pen.background == b.pen.background;
+  }
+  return a.glyph == b.glyph && a.pen == b.pen;
+}
+
 constexpr const char* kHideCursor = "\x1b[?25l";
 constexpr const char* kShowCursor = "\x1b[?25h";
 constexpr const char* kResetPen = "\x1b[0m";
@@ -217,14 +230,8 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
     }
     const Look want = LookOf(screen.Cells()[bit], blink_on);
     const Shown& shown = shown_[bit];
-    if (shown.known && shown.look.glyph == want.glyph) {
-      const bool blank = want.glyph == U' ';
-      const bool same_pen = blank ? shown.look.pen.background == want.pen.background &&
-                                        shown.look.pen.reverse == want.pen.reverse
-                                  : shown.look.pen == want.pen;
-      if (same_pen) {
-        continue;
-      }
+    if (shown.known && LookAlike(shown.look, want)) {
+      continue;
     }
     MoveTo(OnTerminal(row, column), out);
     Write(want, 1, out);
@@ -328,10 +335,7 @@ std::optional<std::string> TerminalRenderer::RewriteGap(Position target) const {
       return std::nullopt;
     }
     const Shown& shown = shown_[static_cast<std::size_t>(CellIndex(page_row, page_column))];
-    const bool fits = shown.look.glyph == U' ' ? shown.look.pen.background == pen_->background &&
-                                                     shown.look.pen.reverse == pen_->reverse
-                                               : shown.look.pen == *pen_;
-    if (!shown.known || !fits) {
+    if (!shown.known || !LookAlike(shown.look, Look{shown.look.glyph, *pen_})) {
       return std::nullopt;
     }
     AppendUtf8(bytes, shown.look.glyph);
@@ -341,11 +345,9 @@ std::optional<std::string> TerminalRenderer::RewriteGap(Position target) const {
 
 void TerminalRenderer::Write(const Look& look, int count, std::string& out) {
   Pen pen = look.pen;
-  if (look.glyph == U' ' && pen_) {
-    // A blank shows only its background: keep the rest of the pen.
-    pen = *pen_;
+  if (pen_ && ShowsOnlyBackground(look) && !pen_->reverse) {
+    pen = *pen_;  // keep what does not show
     pen.background = look.pen.background;
-    pen.reverse = look.pen.reverse;
   }
   SetPen(pen, out);
   for (int written = 0; written < count; ++written) {

@@ -55,7 +55,6 @@ class TerminalRenderer {
   // Whether the blink is drawn by the renderer (and needs a phase).
   bool EmulatesBlink() const { return blink_ == BlinkMode::kEmulate; }
 
- private:
   // The colours and attributes of SGR. A colour of -1 is the terminal's own.
   struct Pen {
     std::int8_t foreground = -1;  // 0-15, a PC colour
@@ -65,10 +64,13 @@ class TerminalRenderer {
     bool blink = false;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
+  // What a cell looks like on the terminal.
   struct Look {
     char32_t glyph = U' ';
     Pen pen;
   };
+
+ private:
   struct Shown {
     Look look;
     bool known = false;

@@ -37,13 +37,13 @@ const FakeTerminal::Cell& FakeTerminal::At(int row, int column) const {
 }
 
 bool FakeTerminal::LookSame(const Cell& a, const Cell& b) {
-  if (a.glyph != b.glyph) {
-    return false;
+  const auto only_background = [](const Cell& cell) {
+    return cell.glyph == U' ' && !cell.pen.reverse;
+  };
+  if (only_background(a) && only_background(b)) {
+    return a.pen.background == b.pen.background;
   }
-  if (a.glyph == U' ') {
-    return a.pen.background == b.pen.background && a.pen.reverse == b.pen.reverse;
-  }
-  return a.pen == b.pen;
+  return a.glyph == b.glyph && a.pen == b.pen;
 }
 
 std::string FakeTerminal::FirstDifference(const FakeTerminal& a, const FakeTerminal& b) {

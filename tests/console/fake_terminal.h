@@ -32,7 +32,8 @@ class FakeTerminal {
   void Feed(std::string_view bytes);
 
   const Cell& At(int row, int column) const;
-  // Whether two cells look the same: a blank shows only its background.
+  // Whether two cells look the same: a blank shows only its background,
+  // unless it is reversed.
   static bool LookSame(const Cell& a, const Cell& b);
   // The first cell, 1-based "row,column", where the two terminals differ;
   // "" when they look the same.

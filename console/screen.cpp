@@ -143,7 +143,6 @@ void Screen::WritePlain(std::string_view text) {
       EndLine();
     }
     Store(cursor_.row, cursor_.column, byte, Cell(cursor_.row, cursor_.column).attribute);
-    ++changes_.characters_printed;
     MoveCursor(cursor_.row, cursor_.column + 1);
   }
 }
@@ -194,7 +193,6 @@ void Screen::Store(int row, int column, std::uint8_t code, std::uint8_t attribut
 
 void Screen::PutGlyph(std::uint8_t code) {
   Store(cursor_.row, cursor_.column, code, CurrentAttribute());
-  ++changes_.characters_printed;
   MoveCursor(cursor_.row, cursor_.column + 1);
 }
 

@@ -49,15 +49,10 @@ struct ScreenChanges {
   // what it held took the PC as long as any write, which pacing needs.
   int cells_written = 0;
   int bells = 0;
-  // Characters written by PrintLine and the system's messages, changed or
-  // not: what the PC's screen output spent its time on.
-  int characters_printed = 0;
   bool cursor = false;  // position or visibility
   bool border = false;
 
-  bool Any() const {
-    return cells.any() || bells > 0 || characters_printed > 0 || cursor || border;
-  }
+  bool Any() const { return cells.any() || bells > 0 || cursor || border; }
 };
 
 struct CursorState {

@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
-namespace hairylark {
+#include "console/page_picture.h"
 
-void OutputPacer::Printed(int characters) {
-  if (!on_ || characters <= 0) {
-    return;
-  }
-  const std::int64_t now = clock_.MonotonicNs();
-  ahead_until_ns_ = std::max(ahead_until_ns_, now) + characters * kCharacterNs;
-  if (ahead_until_ns_ - now > kSliceNs) {
-    clock_.SleepUntil(ahead_until_ns_);
-  }
-}
+namespace hairylark {
 
 TerminalDisplay::TerminalDisplay(OutputStream& out, Clock& clock, TerminalPort& port,
                                  const Settings& settings)
@@ -21,7 +12,7 @@ TerminalDisplay::TerminalDisplay(OutputStream& out, Clock& clock, TerminalPort& 
       clock_(clock),
       port_(port),
       renderer_(settings, port.Size()),
-      pacer_(clock, settings.pace),
+      pace_(clock, settings.pace),
       blink_epoch_ns_(clock.MonotonicNs()) {}
 
 TerminalDisplay::~TerminalDisplay() {
@@ -34,11 +25,12 @@ void TerminalDisplay::Show(const Screen& screen, const ScreenChanges& changes) {
   cursor_ = screen.Cursor();
   ServeEvents();
   Draw(screen, changes.cells, changes.bells);
-  pacer_.Printed(changes.characters_printed);
+  // After the bytes have gone out: each update shows at once, and then
+  // takes the PC's time.
+  pace_.Pay(changes);
 }
 
 void TerminalDisplay::Idle(const Screen& screen) {
-  pacer_.Waiting();
   cursor_ = screen.Cursor();
   ServeEvents();
   Draw(screen, {}, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The console's display on a terminal: the renderer's bytes written out,
-// paced like the PC's text screen, with the emulated blink, and redrawn
-// after a resize or a resume.
+// paced like the PC's text screen (console/output_pace.h), with the
+// emulated blink, and redrawn after a resize or a resume.
 
 #include <bitset>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/devices.h"
+#include "console/output_pace.h"
 #include "console/settings.h"
 #include "console/terminal_renderer.h"
 
@@ -34,36 +35,8 @@ class TerminalPort {
   virtual void PumpInput() = 0;
 };
 
-// Paces screen output like the PC's text screen, which printed about 5,000
-// characters a second. Each printed character costs that much virtual
-// time; when the virtual time runs ahead of the clock by more than a slice,
-// the pacer sleeps until the clock catches up. It never runs behind the
-// clock (slow output earns no credit), and whatever it is ahead by when the
-// program starts to wait is forgiven, so a timed wait lasts as long as it
-// says.
-class OutputPacer {
- public:
-  static constexpr std::int64_t kCharacterNs = 200'000;
-  static constexpr std::int64_t kSliceNs = 4 * kNanosPerMilli;
-
-  OutputPacer(Clock& clock, PaceMode mode) : clock_(clock), on_(mode == PaceMode::kPc) {}
-
-  // Output with this many printed characters has been sent.
-  void Printed(int characters);
-  // The program waits (for keys, a pause, the tune).
-  void Waiting() { ahead_until_ns_ = 0; }
-
- private:
-  Clock& clock_;
-  bool on_;
-  std::int64_t ahead_until_ns_ = 0;
-};
-
 class TerminalDisplay : public Display {
  public:
-  // The PC's blink: 16 frames of 70 Hz for each phase.
-  static constexpr std::int64_t kBlinkPhaseNs = 16 * kNanosPerSecond / 70;
-
   TerminalDisplay(OutputStream& out, Clock& clock, TerminalPort& port, const Settings& settings);
   // Gives the terminal back: colours reset, the cursor shown where the
   // console's cursor stands. The page stays.
@@ -90,7 +63,7 @@ class TerminalDisplay : public Display {
   Clock& clock_;
   TerminalPort& port_;
   TerminalRenderer renderer_;
-  OutputPacer pacer_;
+  OutputPace pace_;
   std::int64_t blink_epoch_ns_;
   std::int64_t drawn_blink_phase_ = 0;  // phases since the epoch; even ones are on
   bool has_blinking_cells_ = false;

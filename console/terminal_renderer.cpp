@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "console/palette.h"
 
 namespace hairylark {
 
@@ -11,48 +12,30 @@ namespace {
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int kLastColour = 15;
 
-// The PC's sixteen text colours as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> kPcRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // ANSI numbers its eight colours red before blue: the ANSI colour of the
 // same name as PC colours 0-7 (and, bright, 8-15).
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr int Red(std::uint32_t rgb) {
-  return static_cast<int>((rgb >> 16) & 0xFF);
-}
-constexpr int Green(std::uint32_t rgb) {
-  return static_cast<int>((rgb >> 8) & 0xFF);
-}
-constexpr int Blue(std::uint32_t rgb) {
-  return static_cast<int>(rgb & 0xFF);
-}
-
 // The 256-colour palette past its first sixteen entries (which terminals
 // let users change): a 6 x 6 x 6 cube and 24 greys.
-constexpr std::uint32_t Palette256(int index) {
-  constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+constexpr Rgb Palette256(int index) {
+  constexpr std::array<std::uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
   if (index >= 232) {
-    const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
-    return (grey << 16) | (grey << 8) | grey;
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return Rgb{grey, grey, grey};
   }
   const int cube = index - 16;
-  return (static_cast<std::uint32_t>(kCubeLevels[cube / 36]) << 16) |
-         (static_cast<std::uint32_t>(kCubeLevels[(cube / 6) % 6]) << 8) |
-         static_cast<std::uint32_t>(kCubeLevels[cube % 6]);
+  return Rgb{kCubeLevels[cube / 36], kCubeLevels[(cube / 6) % 6], kCubeLevels[cube % 6]};
 }
 
-constexpr int Nearest256(std::uint32_t rgb) {
+constexpr int Nearest256(Rgb colour) {
   int best = 16;
   int best_distance = 3 * 256 * 256;
   for (int index = 16; index < 256; ++index) {
-    const std::uint32_t entry = Palette256(index);
-    const int red = Red(entry) - Red(rgb);
-    const int green = Green(entry) - Green(rgb);
-    const int blue = Blue(entry) - Blue(rgb);
+    const Rgb entry = Palette256(index);
+    const int red = entry.red - colour.red;
+    const int green = entry.green - colour.green;
+    const int blue = entry.blue - colour.blue;
     const int distance = red * red + green * green + blue * blue;
     if (distance < best_distance) {
       best = index;
@@ -65,7 +48,7 @@ constexpr int Nearest256(std::uint32_t rgb) {
 constexpr std::array<int, 16> BuildNearest256() {
   std::array<int, 16> nearest{};
   for (std::size_t colour = 0; colour < nearest.size(); ++colour) {
-    nearest[colour] = Nearest256(kPcRgb[colour]);
+    nearest[colour] = Nearest256(kPcPalette[colour]);
   }
   return nearest;
 }
@@ -74,8 +57,8 @@ constexpr std::array<int, 16> kNearest256 = BuildNearest256();
 
 // Perceived lightness, for drawing without colours.
 constexpr int Lightness(int colour) {
-  const std::uint32_t rgb = kPcRgb[static_cast<std::size_t>(colour)];
-  return 299 * Red(rgb) + 587 * Green(rgb) + 114 * Blue(rgb);
+  const Rgb rgb = kPcPalette[static_cast<std::size_t>(colour)];
+  return 299 * rgb.red + 587 * rgb.green + 114 * rgb.blue;
 }
 
 void AppendNumber(std::string& out, int number) {
@@ -399,10 +382,10 @@ void TerminalRenderer::AppendColour(bool foreground, int colour, std::string& pa
   }
   switch (colour_) {
     case ColourMode::kTrueColour: {
-      const std::uint32_t rgb = kPcRgb[static_cast<std::size_t>(colour)];
+      const Rgb rgb = kPcPalette[static_cast<std::size_t>(colour)];
       params += foreground ? "38;2;" : "48;2;";
-      params += std::to_string(Red(rgb)) + ";" + std::to_string(Green(rgb)) + ";" +
-                std::to_string(Blue(rgb));
+      params += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" +
+                std::to_string(rgb.blue);
       break;
     }
     case ColourMode::k256:

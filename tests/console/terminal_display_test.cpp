@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/page_picture.h"
 #include "console/simulated.h"
 #include "tests/console/fake_terminal.h"
 
@@ -137,8 +138,7 @@ TEST(TerminalDisplayTest, PacingNeverDelaysATimedWaitNorRedirectedOutput) {
     rig.console.PrintLine(std::string(75, 'x'));
   }
   const std::int64_t printed_ns = rig.clock.MonotonicNs();
-  EXPECT_GE(printed_ns, 1500 * OutputPacer::kCharacterNs - OutputPacer::kSliceNs)
-      << "the time goes by while printing";
+  EXPECT_GE(printed_ns, 1500 * kPacePerCellNs - kPaceSlackNs) << "the time goes by while printing";
   rig.console.PauseSeconds(0.2F);
   const std::int64_t paused_ns = rig.clock.MonotonicNs() - printed_ns;
 
@@ -191,8 +191,7 @@ TEST(TerminalDisplayTest, BlinkingCellsChangeTogetherAtThePcsRateWhileTheProgram
   // 2 s hold eight phase changes (at 1 to 8 times 0.2286 s).
   ASSERT_EQ(first.size(), 9U) << "drawn once, then eight phase changes";
   for (std::size_t change = 1; change < first.size(); ++change) {
-    const std::int64_t boundary =
-        static_cast<std::int64_t>(change) * TerminalDisplay::kBlinkPhaseNs;
+    const std::int64_t boundary = static_cast<std::int64_t>(change) * kBlinkPhaseNs;
     EXPECT_GE(first[change], boundary);
     EXPECT_LE(first[change], boundary + 50 * kMs) << "within one poll of the key wait";
   }

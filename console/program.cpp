@@ -33,7 +33,7 @@ std::unique_ptr<ToneOutput> OpenToneOutputTellingWhy(const Settings& settings) {
 }
 
 // Everything one run needs, in the order it must be built and torn down:
-// the keys and the display give the terminal back when they go.
+// the terminal gives the screen and its modes back when it goes.
 struct Machine {
   Machine(std::string_view module_name, const Settings& settings)
       : output_is_console(isatty(STDOUT_FILENO) == 1),
@@ -46,24 +46,31 @@ struct Machine {
     if (settings.display == DisplayMode::kWindow) {
       std::string problem;
       if (auto window = OpenWindow(module_name, settings, clock, interrupts, problem)) {
-        display = std::move(window->display);
-        keys = std::move(window->keys);
+        window_display = std::move(window->display);
+        window_keys = std::move(window->keys);
+        display = window_display.get();
+        keys = window_keys.get();
         output_is_console = true;
         input_is_console = true;
         return;
       }
       std::fprintf(stderr, "HAIRYLARK_DISPLAY=window: %s; using the terminal\n", problem.c_str());
     }
+    if (output_is_console || input_is_console) {
+      terminal = std::make_unique<Terminal>(input_is_console ? STDIN_FILENO : -1,
+                                            output_is_console ? STDOUT_FILENO : -1, clock,
+                                            settings);
+    }
     if (output_is_console) {
-      display = MakeTerminalDisplay(STDOUT_FILENO, settings);
+      display = terminal->DisplayOnOutput();
     } else {
-      display = std::make_unique<NoDisplay>();
       redirected_output = std::make_unique<FdOutput>(STDOUT_FILENO);
     }
     if (input_is_console) {
-      keys = MakeTerminalKeys(STDIN_FILENO);
+      keys = terminal->KeysOnInput();
     } else {
-      keys = std::make_unique<FdKeys>(STDIN_FILENO);
+      redirected_keys = std::make_unique<FdKeys>(STDIN_FILENO);
+      keys = redirected_keys.get();
     }
   }
 
@@ -74,9 +81,14 @@ struct Machine {
   SystemClock clock;
   std::unique_ptr<ToneOutput> tone_output;
   TunePlayer tune;
-  std::unique_ptr<KeySource> keys;
-  std::unique_ptr<Display> display;
+  NoDisplay no_display;
+  std::unique_ptr<Display> window_display;
+  std::unique_ptr<KeySource> window_keys;
+  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<FdKeys> redirected_keys;
   std::unique_ptr<OutputStream> redirected_output;
+  Display* display = &no_display;
+  KeySource* keys = nullptr;
 };
 
 const char* LookUp(const char* name) { return std::getenv(name); }

@@ -1,15 +1,24 @@
 #pragma once
-// Routes the signals a console program cares about to its Interrupts for as
-// long as the object lives: SIGINT (Ctrl-C, the break key) raises the break
-// request, SIGTERM and SIGHUP ask the program to end, SIGPIPE is ignored so
-// that a closed output pipe is an error to handle, not a sudden death.
+// The signals a console program cares about, routed for as long as the
+// routing objects live. A handler only notes what a signal asked for; the
+// program's thread acts on it, except for a crash, which gives the terminal
+// back from the handler itself.
 
+#include <termios.h>
+
+#include <array>
+#include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <vector>
 
 #include "console/devices.h"
 
 namespace hairylark {
 
+// SIGINT (Ctrl-C, the break key) raises the break request, SIGTERM and
+// SIGHUP ask the program to end, SIGPIPE is ignored so that a closed output
+// pipe is an error to handle, not a sudden death.
 class SignalRouting {
  public:
   explicit SignalRouting(Interrupts& interrupts);
@@ -39,6 +48,68 @@ class BlockedSignals {
  private:
   sigset_t previous_{};
 };
+
+// What the terminal's signals asked for: a new size (SIGWINCH), a suspend
+// (SIGTSTP, Ctrl-Z) and a resume (SIGCONT). Lock-free, for the handlers.
+class TerminalSignals {
+ public:
+  void NoteResize() noexcept { resized_.store(true); }
+  void NoteSuspend() noexcept { suspend_.store(true); }
+  void NoteContinue() noexcept { continued_.store(true); }
+  bool TakeResize() noexcept { return resized_.exchange(false); }
+  bool TakeSuspend() noexcept { return suspend_.exchange(false); }
+  bool TakeContinue() noexcept { return continued_.exchange(false); }
+
+ private:
+  std::atomic<bool> resized_{false};
+  std::atomic<bool> suspend_{false};
+  std::atomic<bool> continued_{false};
+};
+
+// How a crash handler gives the terminal back, prepared beforehand, since
+// a handler may neither allocate nor lock: the bytes that reset the screen
+// and the terminal's own modes.
+struct TerminalRescue {
+  int output_fd = -1;  // -1: nothing to write
+  std::array<char, 32> reset{};
+  std::size_t reset_size = 0;
+  int modes_fd = -1;  // -1: no modes to restore
+  termios modes{};
+};
+
+// While it lives: SIGWINCH, SIGTSTP and SIGCONT are noted in `signals`, and
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT give the terminal back as
+// `rescue` says and then take the course they would have taken. A SIGTSTP
+// that was ignored at start stays ignored. One routing exists at a time.
+class TerminalSignalRouting {
+ public:
+  TerminalSignalRouting(TerminalSignals& signals, const TerminalRescue& rescue);
+  ~TerminalSignalRouting();
+
+  TerminalSignalRouting(const TerminalSignalRouting&) = delete;
+  TerminalSignalRouting& operator=(const TerminalSignalRouting&) = delete;
+
+  static constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+  // What a crash handler reaches: the rescue and the actions to fall back on.
+  struct Crash {
+    TerminalRescue rescue;
+    std::array<struct sigaction, kCrashSignals.size()> previous{};
+  };
+
+ private:
+  Crash crash_;
+  struct sigaction previous_resize_ {};
+  struct sigaction previous_suspend_ {};
+  struct sigaction previous_continue_ {};
+  bool suspend_routed_ = false;
+  std::vector<char> crash_stack_;
+  stack_t previous_stack_{};
+};
+
+// Stops the program as SIGTSTP's own action does, until SIGCONT comes;
+// then SIGTSTP is routed as before.
+void StopForSuspend();
 
 // Ends the process by the signal it was asked to end by, with the default
 // action, so that the parent sees what happened.

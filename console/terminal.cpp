@@ -1,91 +1,216 @@
 #include "console/terminal.h"
 
 #include <poll.h>
-#include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <string>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string_view>
 
-#include "console/cp437.h"
-#include "console/system.h"
+#include "console/key_decoder.h"
 
 namespace hairylark {
 
 namespace {
 
-constexpr const char* kPalette[16] = {"0;0;0",       "0;0;170",     "0;170;0",     "0;170;170",
-                                      "170;0;0",     "170;0;170",   "170;85;0",    "170;170;170",
-                                      "85;85;85",    "85;85;255",   "85;255;85",   "85;255;255",
-                                      "255;85;85",   "255;85;255",  "255;255;85",  "255;255;255"};
+// What a crash leaves the screen with: colours reset, the cursor visible,
+// the shell's prompt on a line of its own.
+constexpr std::string_view kCrashReset = "\x1b[0m\x1b[?25h\r\n";
 
-// Draws changed cells in 24-bit colour; a first, plain renderer.
-class PlainTerminalDisplay : public Display {
- public:
-  explicit PlainTerminalDisplay(int fd) : out_(fd) { out_.Write("\x1b[?25l\x1b[0m\x1b[2J"); }
-  ~PlainTerminalDisplay() override {
-    out_.Write("\x1b[0m\x1b[" + std::to_string(cursor_.row) + ";" +
-               std::to_string(std::min(cursor_.column, kColumns)) + "H\x1b[?25h");
+// Keys beyond this many, typed while the program does not read them, are
+// dropped.
+constexpr std::size_t kMostTypeAhead = 4096;
+
+TerminalRescue PrepareRescue(int output_fd, const TerminalModes& modes) {
+  TerminalRescue rescue;
+  rescue.output_fd = output_fd;
+  static_assert(kCrashReset.size() <= sizeof rescue.reset);
+  std::memcpy(rescue.reset.data(), kCrashReset.data(), kCrashReset.size());
+  rescue.reset_size = kCrashReset.size();
+  if (modes.IsTerminal()) {
+    rescue.modes_fd = modes.Fd();
+    rescue.modes = modes.Own();
   }
-
-  void Show(const Screen& screen, const ScreenChanges& changes) override {
-    std::string text;
-    for (int index = 0; index < kCellCount; ++index) {
-      if (!changes.cells.test(static_cast<std::size_t>(index))) {
-        continue;
-      }
-      const ScreenCell& cell = screen.Cells()[static_cast<std::size_t>(index)];
-      text += "\x1b[" + std::to_string(index / kColumns + 1) + ";" +
-              std::to_string(index % kColumns + 1) + "H";
-      text += std::string("\x1b[38;2;") + kPalette[cell.attribute & 0x0F] + ";48;2;" +
-              kPalette[(cell.attribute >> 4) & 0x07] + "m";
-      text += Cp437Utf8(cell.code);
-    }
-    for (int bell = 0; bell < changes.bells; ++bell) {
-      text += "\a";
-    }
-    cursor_ = screen.Cursor();
-    out_.Write(text);
-  }
-
- private:
-  FdOutput out_;
-  CursorState cursor_{};
-};
-
-class RawKeys : public KeySource {
- public:
-  explicit RawKeys(int fd) : fd_(fd), keys_(fd) {
-    if (tcgetattr(fd_, &saved_) == 0) {
-      termios raw = saved_;
-      raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-      raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-      raw.c_cc[VMIN] = 1;
-      raw.c_cc[VTIME] = 0;
-      restore_ = tcsetattr(fd_, TCSAFLUSH, &raw) == 0;
-    }
-  }
-  ~RawKeys() override {
-    if (restore_) {
-      tcsetattr(fd_, TCSAFLUSH, &saved_);
-    }
-  }
-  KeyPoll WaitForKey(std::int64_t max_wait_ns) override { return keys_.WaitForKey(max_wait_ns); }
-  void DiscardTypeAhead() override { keys_.DiscardTypeAhead(); }
-
- private:
-  int fd_;
-  FdKeys keys_;
-  termios saved_{};
-  bool restore_ = false;
-};
+  return rescue;
+}
 
 }  // namespace
 
-std::unique_ptr<Display> MakeTerminalDisplay(int fd, const Settings& /*settings*/) {
-  return std::make_unique<PlainTerminalDisplay>(fd);
+// Keys from the terminal through the decoder, queued as type-ahead.
+class Terminal::Keys : public KeySource {
+ public:
+  Keys(int fd, Clock& clock, Terminal& terminal) : fd_(fd), clock_(clock), terminal_(terminal) {}
+
+  KeyPoll WaitForKey(std::int64_t max_wait_ns) override {
+    if (terminal_.display_ == nullptr) {
+      ServeEventsWithoutDisplay();
+    }
+    Pump();
+    if (queue_.empty() && !ended_) {
+      Wait(max_wait_ns);
+    }
+    if (!queue_.empty()) {
+      const std::uint8_t key = queue_.front();
+      queue_.pop_front();
+      return KeyPoll{KeyPoll::Kind::kKey, key};
+    }
+    return ended_ ? KeyPoll{KeyPoll::Kind::kEndOfInput, 0} : KeyPoll{KeyPoll::Kind::kNone, 0};
+  }
+
+  void DiscardTypeAhead() override {
+    Pump();
+    queue_.clear();
+  }
+
+  // Reads whatever has come, without waiting.
+  void Pump() {
+    while (!ended_ && Ready(0)) {
+      Read();
+    }
+    Expire();
+  }
+
+ private:
+  // With no display to act on the terminal's events, the keys do.
+  void ServeEventsWithoutDisplay() {
+    for (TerminalEvent event = terminal_.TakeEvent(); event != TerminalEvent::kNone;
+         event = terminal_.TakeEvent()) {
+      if (event == TerminalEvent::kSuspendRequested) {
+        terminal_.Suspend();
+      }
+    }
+  }
+
+  // Waits for a byte, at most max_wait_ns, and less when a pending escape
+  // sequence or the display has something to do sooner.
+  void Wait(std::int64_t max_wait_ns) {
+    const std::int64_t now = clock_.MonotonicNs();
+    std::int64_t wake = now + max_wait_ns;
+    if (const std::optional<std::int64_t> deadline = decoder_.Deadline()) {
+      wake = std::min(wake, *deadline);
+    }
+    if (terminal_.display_ != nullptr) {
+      if (const std::optional<std::int64_t> deadline = terminal_.display_->NextDeadlineNs()) {
+        wake = std::min(wake, *deadline);
+      }
+    }
+    if (Ready(std::max<std::int64_t>(wake - now, 0))) {
+      Read();
+    }
+    Expire();
+  }
+
+  // Whether a byte can be read within the wait; false also when a signal
+  // came, so that the console looks at it.
+  bool Ready(std::int64_t wait_ns) {
+    pollfd ready{fd_, POLLIN, 0};
+    timespec timeout{};
+    timeout.tv_sec = static_cast<time_t>(wait_ns / kNanosPerSecond);
+    timeout.tv_nsec = static_cast<long>(wait_ns % kNanosPerSecond);
+    return ::ppoll(&ready, 1, &timeout, nullptr) > 0;
+  }
+
+  void Read() {
+    std::uint8_t bytes[256];
+    const ssize_t count = ::read(fd_, bytes, sizeof bytes);
+    if (count <= 0) {
+      // End of file or an error other than a signal: the terminal has gone.
+      ended_ = count == 0 || (errno != EINTR && errno != EAGAIN);
+      return;
+    }
+    const std::int64_t now = clock_.MonotonicNs();
+    for (ssize_t index = 0; index < count; ++index) {
+      decoder_.Feed(bytes[index], now, decoded_);
+    }
+    Queue();
+  }
+
+  void Expire() {
+    decoder_.Expire(clock_.MonotonicNs(), decoded_);
+    Queue();
+  }
+
+  void Queue() {
+    for (const char key : decoded_) {
+      if (queue_.size() < kMostTypeAhead) {
+        queue_.push_back(static_cast<std::uint8_t>(key));
+      }
+    }
+    decoded_.clear();
+  }
+
+  int fd_;
+  Clock& clock_;
+  Terminal& terminal_;
+  KeyDecoder decoder_;
+  std::string decoded_;
+  std::deque<std::uint8_t> queue_;
+  bool ended_ = false;
+};
+
+Terminal::Terminal(int input_fd, int output_fd, Clock& clock, const Settings& settings)
+    : output_fd_(output_fd),
+      modes_(input_fd >= 0 ? input_fd : output_fd),
+      routing_(signals_, PrepareRescue(output_fd, modes_)),
+      output_(output_fd) {
+  if (input_fd >= 0) {
+    keys_ = std::make_unique<Keys>(input_fd, clock, *this);
+  }
+  if (output_fd >= 0) {
+    display_ = std::make_unique<TerminalDisplay>(output_, clock, *this, settings);
+  }
 }
 
-std::unique_ptr<KeySource> MakeTerminalKeys(int fd) { return std::make_unique<RawKeys>(fd); }
+Terminal::~Terminal() = default;
+
+Display* Terminal::DisplayOnOutput() {
+  return display_.get();
+}
+
+KeySource* Terminal::KeysOnInput() {
+  return keys_.get();
+}
+
+TerminalSize Terminal::Size() {
+  winsize size{};
+  const int fd = output_fd_ >= 0 ? output_fd_ : modes_.Fd();
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return TerminalSize{};
+  }
+  return TerminalSize{size.ws_row, size.ws_col};
+}
+
+TerminalEvent Terminal::TakeEvent() {
+  if (signals_.TakeSuspend()) {
+    return TerminalEvent::kSuspendRequested;
+  }
+  if (signals_.TakeContinue()) {
+    // Whoever had the terminal while the program was stopped may have
+    // changed its modes.
+    modes_.Take();
+    return TerminalEvent::kContinued;
+  }
+  if (signals_.TakeResize()) {
+    return TerminalEvent::kResized;
+  }
+  return TerminalEvent::kNone;
+}
+
+void Terminal::Suspend() {
+  modes_.Release();
+  StopForSuspend();
+  signals_.TakeContinue();
+  modes_.Take();
+}
+
+void Terminal::PumpInput() {
+  if (keys_ != nullptr) {
+    keys_->Pump();
+  }
+}
 
 }  // namespace hairylark

@@ -84,16 +84,17 @@ TmuxSession::TmuxSession(const std::string& command, Options options)
   if (!options.working_directory.empty()) {
     script += "cd " + ShellQuote(options.working_directory) + " || exit; ";
   }
-  std::string environment;
   for (const auto& [name, value] : options.environment) {
-    environment += name + "=" + ShellQuote(value) + " ";
+    script += "export " + name + "=" + ShellQuote(value) + "; ";
   }
   // The shell around the command notes the terminal's modes before and
   // after it and its exit status, then stays, so the pane keeps showing
-  // what the command left on it.
+  // what the command left on it. It runs the command itself, as its child,
+  // and outlives a Ctrl-C meant for the command (its trap is no ignore, so
+  // the command gets SIGINT's default).
   const std::string quoted_files = ShellQuote(files_);
-  script += "stty -g > " + quoted_files + "/stty-before; ";
-  script += environment.empty() ? command : "env " + environment + "sh -c " + ShellQuote(command);
+  script += "trap : INT; stty -g > " + quoted_files + "/stty-before; ";
+  script += command;
   script += "; echo $? > " + quoted_files + "/status.part; stty -g > " + quoted_files +
             "/stty-after; mv " + quoted_files + "/status.part " + quoted_files +
             "/status; exec sleep 86400";
@@ -143,8 +144,8 @@ std::string TmuxSession::Capture(bool with_escapes) {
   return screen;
 }
 
-std::string TmuxSession::Row(int row) {
-  std::istringstream lines(Capture());
+std::string RowOf(const std::string& screen, int row) {
+  std::istringstream lines(screen);
   std::string line;
   for (int index = 1; std::getline(lines, line); ++index) {
     if (index == row) {
@@ -155,6 +156,12 @@ std::string TmuxSession::Row(int row) {
     }
   }
   return "";
+}
+
+std::string TmuxSession::Row(int row) { return RowOf(Capture(), row); }
+
+bool TmuxSession::WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout) {
+  return WaitUntil([&](const std::string& screen) { return RowOf(screen, row) == text; }, timeout);
 }
 
 bool TmuxSession::WaitUntil(const std::function<bool(const std::string&)>& ready,
@@ -203,6 +210,29 @@ int TmuxSession::ProgramPid() {
 }
 
 int TmuxSession::PanePid() { return std::atoi(Tmux("display -p '#{pane_pid}'").c_str()); }
+
+std::string TmuxSession::PaneTty() {
+  std::string tty = Tmux("display -p '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') {
+    tty.pop_back();
+  }
+  return tty;
+}
+
+std::string TmuxSession::TerminalModesNow() {
+  return RunCommand("stty -g -F " + ShellQuote(PaneTty()) + " 2>/dev/null");
+}
+
+TmuxSession::Cursor TmuxSession::CursorNow() {
+  Cursor cursor;
+  std::istringstream fields(Tmux("display -p '#{cursor_flag} #{cursor_x} #{cursor_y}'"));
+  int visible = 0;
+  fields >> visible >> cursor.column >> cursor.row;
+  cursor.visible = visible == 1;
+  ++cursor.column;
+  ++cursor.row;
+  return cursor;
+}
 
 void TmuxSession::Resize(int width, int height) {
   Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));

@@ -50,6 +50,9 @@ class TmuxSession {
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  // Until Row(row) is the text.
+  bool WaitForRow(int row, const std::string& text,
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   // Waits for the command to end; its exit status (128 + n for a death by
   // signal n), or -1 at the timeout.
   int WaitForExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
@@ -58,9 +61,22 @@ class TmuxSession {
   std::string TerminalModesBefore() const;
   std::string TerminalModesAfter() const;
 
+  // `stty -g` of the pane's terminal at this moment.
+  std::string TerminalModesNow();
+
+  // The terminal's cursor, 1-based, and whether it shows.
+  struct Cursor {
+    bool visible = false;
+    int row = 0;
+    int column = 0;
+  };
+  Cursor CursorNow();
+
   // The pane's shell, and the command it runs (its first child).
   int PanePid();
   int ProgramPid();
+  // The pane's terminal device, e.g. /dev/pts/3.
+  std::string PaneTty();
   void Resize(int width, int height);
   // Runs a tmux command against this session's server and returns its output.
   std::string Tmux(const std::string& arguments);
@@ -73,6 +89,9 @@ class TmuxSession {
 };
 
 std::string ReadTextFile(const std::string& path);
+
+// One row (1-based) of a captured screen, trailing blanks removed.
+std::string RowOf(const std::string& screen, int row);
 
 // Quotes a string for /bin/sh.
 std::string ShellQuote(const std::string& text);

@@ -1,0 +1,73 @@
+#pragma once
+// A small terminal for the renderer's tests: it interprets what the
+// renderer sends (UTF-8 text, CR, BEL, CUP and the relative cursor moves,
+// SGR, cursor visibility) as an xterm-like terminal does, down to the
+// pending wrap after the last column, so that a test can compare what ends
+// up on it. Anything else it is sent is counted as unknown.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hairylark::testing {
+
+class FakeTerminal {
+ public:
+  struct Pen {
+    std::string foreground;  // the SGR parameters that set it, "" for the default
+    std::string background;
+    bool bold = false;
+    bool reverse = false;
+    bool blink = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  struct Cell {
+    char32_t glyph = U' ';
+    Pen pen;
+  };
+
+  FakeTerminal(int rows, int columns);
+
+  void Feed(std::string_view bytes);
+
+  const Cell& At(int row, int column) const;
+  // Whether two cells look the same: a blank shows only its background,
+  // unless it is reversed.
+  static bool LookSame(const Cell& a, const Cell& b);
+  // The first cell, 1-based "row,column", where the two terminals differ;
+  // "" when they look the same.
+  static std::string FirstDifference(const FakeTerminal& a, const FakeTerminal& b);
+  // Row as UTF-8 text.
+  std::string Text(int row) const;
+
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  int Bells() const { return bells_; }
+  int UnknownSequences() const { return unknown_; }
+
+ private:
+  std::size_t Index(int row, int column) const;
+  void Put(char32_t glyph);
+  void Control(char final_byte, const std::string& params);
+  void Sgr(const std::string& params);
+
+  int rows_;
+  int columns_;
+  std::vector<Cell> cells_;
+  int row_ = 1;
+  int column_ = 1;
+  bool wrap_pending_ = false;
+  bool cursor_visible_ = true;
+  Pen pen_;
+  int bells_ = 0;
+  int unknown_ = 0;
+  // Parser state.
+  enum class Parse { kText, kEscape, kCsi } parse_ = Parse::kText;
+  std::string params_;
+  char32_t utf8_ = 0;
+  int utf8_left_ = 0;
+};
+
+}  // namespace hairylark::testing

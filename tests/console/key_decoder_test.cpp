@@ -1,0 +1,173 @@
+// The key decoder, case by case: what the terminal sends for a key press,
+// and when, against the PC key the program reads.
+
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hairylark {
+namespace {
+
+constexpr std::int64_t kMs = kNanosPerMilli;
+constexpr std::int64_t kWait = KeyDecoder::kSequenceWaitNs;
+
+// Bytes that arrive together at a moment.
+struct Burst {
+  std::string bytes;
+  std::int64_t at_ns = 0;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Burst> input;
+  std::string keys;  // once the last sequence has had its wait
+};
+
+std::string Decode(const std::vector<Burst>& input, std::int64_t end_ns) {
+  KeyDecoder decoder;
+  std::string keys;
+  for (const Burst& burst : input) {
+    decoder.Expire(burst.at_ns, keys);
+    for (const char byte : burst.bytes) {
+      decoder.Feed(static_cast<std::uint8_t>(byte), burst.at_ns, keys);
+    }
+  }
+  decoder.Expire(end_ns, keys);
+  return keys;
+}
+
+std::string Hex(const std::string& keys) {
+  std::string hex;
+  for (const char key : keys) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(key));
+    hex += text;
+  }
+  return hex;
+}
+
+const std::string kNul(1, '\0');
+
+const Case kCases[] = {
+    // Keys with a character come as they are.
+    {"letters and digits", {{"aZ9 ~"}}, "aZ9 ~"},
+    {"Enter", {{"\r"}}, "\r"},
+    {"Ctrl-Enter", {{"\n"}}, "\n"},
+    {"Tab", {{"\t"}}, "\t"},
+    {"Backspace sends DEL", {{"\x7f"}}, "\x08"},
+    {"Ctrl-H", {{"\x08"}}, "\x08"},
+    {"Ctrl-A, Ctrl-S, Ctrl-Q, Ctrl-Z", {{"\x01\x13\x11\x1a"}}, "\x01\x13\x11\x1a"},
+    {"Ctrl-\\ ] ^ _", {{"\x1c\x1d\x1e\x1f"}}, "\x1c\x1d\x1e\x1f"},
+    {"Ctrl-@", {{kNul}}, kNul},
+    {"Esc alone, after its wait", {{"\x1b"}}, "\x1b"},
+    {"two Esc presses apart", {{"\x1b", 0}, {"\x1b", 200 * kMs}}, "\x1b\x1b"},
+    {"Esc, then a letter later", {{"\x1b", 0}, {"x", kWait}}, "\x1bx"},
+
+    // Keys without a character give 0x00 once.
+    {"cursor keys, CSI", {{"\x1b[A\x1b[B\x1b[C\x1b[D"}}, kNul + kNul + kNul + kNul},
+    {"cursor keys, SS3", {{"\x1bOA\x1bOD"}}, kNul + kNul},
+    {"Home and End, three forms", {{"\x1b[H\x1b[1~\x1bOF\x1b[4~"}}, std::string(4, '\0')},
+    {"Ins Del PgUp PgDn", {{"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}}, std::string(4, '\0')},
+    {"F1-F4, SS3", {{"\x1bOP\x1bOQ\x1bOR\x1bOS"}}, std::string(4, '\0')},
+    {"F5 and F12", {{"\x1b[15~\x1b[24~"}}, kNul + kNul},
+    {"Ctrl-Right, modifiers", {{"\x1b[1;5C"}}, kNul},
+    {"Shift-F5, modifiers", {{"\x1b[15;2~"}}, kNul},
+    {"old xterm modified F1", {{"\x1bO2P"}}, kNul},
+    {"Linux console F1 and F5", {{"\x1b[[A\x1b[[E"}}, kNul + kNul},
+    {"rxvt Shift-Ins and Ctrl-Del", {{"\x1b[2$\x1b[3^"}}, kNul + kNul},
+    {"rxvt Ctrl-Up", {{"\x1bOa"}}, kNul},
+    {"modifyOtherKeys", {{"\x1b[27;5;105~"}}, kNul},
+    {"Alt-x", {{"\x1bx"}}, kNul},
+    {"Alt-Enter and Alt-Backspace", {{"\x1b\r\x1b\x7f"}}, kNul + kNul},
+    {"Alt-[ after its wait", {{"\x1b["}}, kNul},
+    {"Alt-O after its wait", {{"\x1bO"}}, kNul},
+    {"Alt-Esc", {{"\x1b\x1b"}}, kNul},
+    {"Alt with a cursor key, rxvt", {{"\x1b\x1b[A"}}, kNul},
+    {"Alt with a UTF-8 character", {{"\x1b\xc3\xa9"}}, kNul},
+    {"a key between sequences", {{"\x1b[Aq\x1b[B"}}, kNul + "q" + kNul},
+
+    // Typed characters: their CP437 byte, else 0x00.
+    {"UTF-8 with a CP437 byte", {{"\xc3\xa9\xc2\xa3\xce\xb1"}}, "\x82\x9c\xe0"},
+    {"UTF-8 beyond CP437", {{"\xe2\x82\xac\xf0\x9f\x98\x80"}}, kNul + kNul},
+    {"the form of a control code", {{"\xe2\x99\xaa"}}, "\x0d"},
+    {"a character in two bursts", {{"\xc3", 0}, {"\xa9", 10 * kMs}}, "\x82"},
+
+    // Broken input gives one key, never a burst.
+    {"overlong parameters", {{"\x1b[" + std::string(300, '9') + "Z"}}, kNul},
+    {"a sequence cut short", {{"\x1b[1;5"}}, kNul},
+    {"cut short, then a key later", {{"\x1b[1;5", 0}, {"a", kWait}}, kNul + "a"},
+    {"cut short by Enter", {{"\x1b[1\r"}}, kNul + "\r"},
+    {"cut short by a new sequence", {{"\x1b[1\x1b[A"}}, kNul + kNul},
+    {"unknown final byte", {{"\x1b[99z"}}, kNul},
+    {"Latin-1 byte alone", {{"\xe9"}}, kNul},
+    {"Latin-1 byte, then a letter", {{"\xe9x"}}, kNul + "x"},
+    {"stray continuation bytes", {{"\x80"}}, kNul},
+    {"invalid bytes", {{"\xc0\xff"}}, kNul + kNul},
+    {"overlong UTF-8", {{"\xe0\x80\xaf"}}, kNul},
+    {"UTF-16 surrogate", {{"\xed\xa0\x80"}}, kNul},
+    {"a character cut short by Esc", {{"\xe2\x82\x1b[A"}}, kNul + kNul},
+};
+
+TEST(KeyDecoderTest, EveryCase) {
+  for (const Case& c : kCases) {
+    const std::int64_t last_ns = c.input.back().at_ns;
+    EXPECT_EQ(Hex(Decode(c.input, last_ns + kWait)), Hex(c.keys)) << c.name;
+  }
+}
+
+TEST(KeyDecoderTest, ASequenceGivesItsKeyAtOnceAndALoneEscOnlyAfterItsWait) {
+  KeyDecoder decoder;
+  std::string keys;
+  for (const char byte : std::string("\x1b[A")) {
+    decoder.Feed(static_cast<std::uint8_t>(byte), 0, keys);
+  }
+  EXPECT_EQ(Hex(keys), "00 ");
+  EXPECT_FALSE(decoder.Deadline().has_value());
+
+  keys.clear();
+  decoder.Feed(0x1B, 100 * kMs, keys);
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_EQ(*decoder.Deadline(), 100 * kMs + kWait);
+  decoder.Expire(100 * kMs + kWait - 1, keys);
+  EXPECT_EQ(keys, "") << "still waiting to see whether a sequence follows";
+  decoder.Expire(100 * kMs + kWait, keys);
+  EXPECT_EQ(Hex(keys), "1B ");
+  EXPECT_EQ(decoder.CurrentState(), KeyDecoder::State::kGround);
+}
+
+TEST(KeyDecoderTest, TheWaitCountsFromTheLastByteOfTheSequence) {
+  KeyDecoder decoder;
+  std::string keys;
+  decoder.Feed(0x1B, 0, keys);
+  decoder.Feed('[', 40 * kMs, keys);
+  decoder.Feed('1', 80 * kMs, keys);  // 80 ms after the Esc, 40 after '['
+  decoder.Feed('~', 120 * kMs, keys);
+  EXPECT_EQ(Hex(keys), "00 ");
+}
+
+TEST(KeyDecoderTest, RandomBytesNeverGiveMoreKeysThanBytes) {
+  // Whatever arrives, n bytes give at most n keys, and nothing is left
+  // pending once the wait has passed.
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 200; ++round) {
+    KeyDecoder decoder;
+    std::string keys;
+    std::string bytes;
+    for (int index = 0; index < 64; ++index) {
+      seed = seed * 1103515245 + 12345;
+      bytes.push_back(static_cast<char>(seed >> 24));
+    }
+    for (const char byte : bytes) {
+      decoder.Feed(static_cast<std::uint8_t>(byte), 0, keys);
+    }
+    decoder.Expire(kWait, keys);
+    EXPECT_LE(keys.size(), bytes.size()) << "round " << round;
+    EXPECT_EQ(decoder.CurrentState(), KeyDecoder::State::kGround);
+  }
+}
+
+}  // namespace
+}  // namespace hairylark

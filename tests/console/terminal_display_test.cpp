@@ -1,0 +1,273 @@
+// The terminal display on a console in simulated time: pacing, the
+// emulated blink, and the terminal's events (resize, suspend).
+
+#include "console/terminal_display.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/page_picture.h"
+#include "console/simulated.h"
+#include "tests/console/fake_terminal.h"
+
+namespace hairylark {
+namespace {
+
+using testing::FakeTerminal;
+
+constexpr std::int64_t kMs = kNanosPerMilli;
+
+// Output with the simulated moment of each write.
+class TimedOutput : public OutputStream {
+ public:
+  explicit TimedOutput(Clock& clock) : clock_(clock) {}
+  void Write(std::string_view bytes) override {
+    writes.push_back(Timed{clock_.MonotonicNs(), std::string(bytes)});
+    all.append(bytes);
+  }
+  struct Timed {
+    std::int64_t at_ns;
+    std::string bytes;
+  };
+  std::vector<Timed> writes;
+  std::string all;
+
+ private:
+  Clock& clock_;
+};
+
+class FakePort : public TerminalPort {
+ public:
+  explicit FakePort(TimedOutput& out) : out_(out) {}
+  TerminalSize Size() override { return size; }
+  TerminalEvent TakeEvent() override {
+    if (events.empty()) {
+      return TerminalEvent::kNone;
+    }
+    const TerminalEvent event = events.front();
+    events.pop_front();
+    return event;
+  }
+  void Suspend() override { output_at_suspend.push_back(out_.all.size()); }
+  void PumpInput() override { ++pumps; }
+
+  TerminalSize size;
+  std::deque<TerminalEvent> events;
+  std::vector<std::size_t> output_at_suspend;
+  int pumps = 0;
+
+ private:
+  TimedOutput& out_;
+};
+
+Settings Style(PaceMode pace, BlinkMode blink = BlinkMode::kEmulate) {
+  Settings settings;
+  settings.colour = ColourMode::kTrueColour;
+  settings.pace = pace;
+  settings.blink = blink;
+  return settings;
+}
+
+// A console drawing on a terminal display, in simulated time.
+struct Rig {
+  explicit Rig(const Settings& settings, bool output_redirected = false)
+      : out(clock),
+        port(out),
+        display(std::make_unique<TerminalDisplay>(out, clock, port, settings)),
+        console("TEST", ConsoleDevices{*display, keys, clock, interrupts, tune,
+                                       output_redirected ? &redirected : nullptr}) {}
+
+  SimulatedClock clock;
+  TimedOutput out;
+  FakePort port;
+  ScriptedKeys keys{clock};
+  Interrupts interrupts;
+  SilentOutput tones;
+  TunePlayer tune{clock, tones, PlaybackTimer::kPlayerCalls};
+  CapturedOutput redirected;
+  std::unique_ptr<TerminalDisplay> display;
+  Console console;
+};
+
+// The show's logo slide as far as the screen sees it: nine letters, each
+// drawn at every column from 65 down to its place, five rows a frame.
+void SlideLetters(Console& console) {
+  struct Letter {
+    int top_row;
+    int width;
+    int target;
+  };
+  const Letter letters[] = {{3, 11, 2}, {3, 9, 13}, {3, 8, 21}, {3, 9, 30}, {3, 8, 39},
+                            {9, 9, 30}, {9, 9, 39}, {9, 9, 48}, {9, 8, 57}};
+  for (const Letter& letter : letters) {
+    const std::string row = std::string(static_cast<std::size_t>(letter.width - 1), '\xdb') + " ";
+    for (int column = 65; column >= letter.target; --column) {
+      for (int line = 0; line < 5; ++line) {
+        console.Locate(letter.top_row + line, column, 0);
+        console.PrintLine(row);
+      }
+    }
+  }
+}
+
+TEST(TerminalDisplayTest, TheLogoSlideTakesTwoToFourSecondsPacedAndNoTimeUnpaced) {
+  Rig paced(Style(PaceMode::kPc));
+  paced.console.SetTextWindow(1, 25);
+  SlideLetters(paced.console);
+  const std::int64_t paced_ns = paced.clock.MonotonicNs();
+  EXPECT_GE(paced_ns, 2 * kNanosPerSecond);
+  EXPECT_LE(paced_ns, 4 * kNanosPerSecond);
+  EXPECT_LT(paced.clock.Sleeps(), 2000) << "sleeps come in slices, not per character";
+
+  Rig unpaced(Style(PaceMode::kOff));
+  unpaced.console.SetTextWindow(1, 25);
+  SlideLetters(unpaced.console);
+  EXPECT_EQ(unpaced.clock.MonotonicNs(), 0);
+  EXPECT_EQ(paced.out.all, unpaced.out.all) << "pacing changes neither order nor content";
+}
+
+TEST(TerminalDisplayTest, PacingNeverDelaysATimedWaitNorRedirectedOutput) {
+  Rig rig(Style(PaceMode::kPc));
+  rig.console.SetTextWindow(1, 25);
+  for (int row = 1; row <= 20; ++row) {
+    rig.console.Locate(row, 1, 0);
+    rig.console.PrintLine(std::string(75, 'x'));
+  }
+  const std::int64_t printed_ns = rig.clock.MonotonicNs();
+  EXPECT_GE(printed_ns, 1500 * kPacePerCellNs - kPaceSlackNs) << "the time goes by while printing";
+  rig.console.PauseSeconds(0.2F);
+  const std::int64_t paused_ns = rig.clock.MonotonicNs() - printed_ns;
+
+  // The same pause from the same moment, with nothing printed before it.
+  Rig quiet(Style(PaceMode::kPc));
+  quiet.clock.Advance(printed_ns);
+  quiet.console.PauseSeconds(0.2F);
+  EXPECT_EQ(paused_ns, quiet.clock.MonotonicNs() - printed_ns);
+
+  const std::int64_t before_ns = rig.clock.MonotonicNs();
+  rig.console.Locate(21, 1, 0);
+  rig.console.PrintLine("x");
+  EXPECT_EQ(rig.clock.MonotonicNs(), before_ns) << "nothing owed from before the pause";
+
+  Rig redirected(Style(PaceMode::kPc), /*output_redirected=*/true);
+  for (int line = 0; line < 100; ++line) {
+    redirected.console.PrintLine(std::string(75, 'x'));
+  }
+  EXPECT_EQ(redirected.clock.MonotonicNs(), 0);
+}
+
+// The moments at which the terminal's cell (row, column) changed glyph.
+std::vector<std::int64_t> ChangesOf(const TimedOutput& out, int row, int column) {
+  std::vector<std::int64_t> moments;
+  FakeTerminal terminal(kRows, kColumns);
+  char32_t last = terminal.At(row, column).glyph;
+  for (const TimedOutput::Timed& write : out.writes) {
+    terminal.Feed(write.bytes);
+    if (terminal.At(row, column).glyph != last) {
+      last = terminal.At(row, column).glyph;
+      moments.push_back(write.at_ns);
+    }
+  }
+  return moments;
+}
+
+TEST(TerminalDisplayTest, BlinkingCellsChangeTogetherAtThePcsRateWhileTheProgramWaits) {
+  Rig rig(Style(PaceMode::kOff));
+  rig.console.SetColour(18, 1, 0);
+  rig.console.Locate(17, 60, 0);
+  rig.console.PrintLine("\xdb\xdb");
+  rig.console.SetColour(17, 2, 0);
+  rig.console.Locate(17, 62, 0);
+  rig.console.PrintLine("\xdb\xdb");
+  rig.keys.Type("x", 2 * kNanosPerSecond);
+  rig.console.ReadKeys(1);
+
+  const std::vector<std::int64_t> first = ChangesOf(rig.out, 17, 60);
+  EXPECT_EQ(first, ChangesOf(rig.out, 17, 63)) << "all blinking cells change together";
+  // 2 s hold eight phase changes (at 1 to 8 times 0.2286 s).
+  ASSERT_EQ(first.size(), 9U) << "drawn once, then eight phase changes";
+  for (std::size_t change = 1; change < first.size(); ++change) {
+    const std::int64_t boundary = static_cast<std::int64_t>(change) * kBlinkPhaseNs;
+    EXPECT_GE(first[change], boundary);
+    EXPECT_LE(first[change], boundary + 50 * kMs) << "within one poll of the key wait";
+  }
+}
+
+TEST(TerminalDisplayTest, TheTerminalsOwnBlinkAndNoBlinkDrawOnce) {
+  for (const BlinkMode mode : {BlinkMode::kTerminal, BlinkMode::kOff}) {
+    Rig rig(Style(PaceMode::kOff, mode));
+    rig.console.SetColour(20, 7, 0);
+    rig.console.Locate(7, 56, 0);
+    rig.console.PrintLine("\xf8");
+    rig.keys.Type("x", kNanosPerSecond);
+    rig.console.ReadKeys(1);
+    EXPECT_EQ(ChangesOf(rig.out, 7, 56).size(), 1U);
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(rig.out.all);
+    EXPECT_EQ(terminal.At(7, 56).pen.blink, mode == BlinkMode::kTerminal);
+  }
+}
+
+TEST(TerminalDisplayTest, AResizeRedrawsThePageForTheNewSize) {
+  Rig rig(Style(PaceMode::kOff));
+  rig.console.SetTextWindow(1, 25);
+  rig.console.Locate(1, 1, 0);
+  rig.console.PrintLine("TOP");
+  rig.console.Locate(24, 78, 0);
+  rig.console.PrintLine("END");
+  rig.port.size = TerminalSize{31, 100};
+  rig.port.events.push_back(TerminalEvent::kResized);
+  const std::size_t before = rig.out.all.size();
+  rig.display->Idle(rig.console.screen());
+
+  FakeTerminal grown(31, 100);
+  grown.Feed(rig.out.all.substr(before));
+  EXPECT_EQ(grown.Text(4).substr(10, 3), "TOP");
+  EXPECT_EQ(grown.Text(27).substr(87, 3), "END");
+}
+
+TEST(TerminalDisplayTest, ASuspendGivesTheTerminalBackFirstAndRedrawsEverythingAfter) {
+  Rig rig(Style(PaceMode::kOff));
+  rig.console.SetTextWindow(1, 25);
+  rig.console.Locate(5, 5, 0);
+  rig.console.PrintLine("PAGE");
+  rig.port.events.push_back(TerminalEvent::kSuspendRequested);
+  const std::size_t before = rig.out.all.size();
+  rig.display->Idle(rig.console.screen());
+
+  ASSERT_EQ(rig.port.output_at_suspend.size(), 1U);
+  const std::string given_back = rig.out.all.substr(before, rig.port.output_at_suspend[0] - before);
+  EXPECT_NE(given_back.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(given_back.find("\x1b[?25h"), std::string::npos);
+
+  const std::string taken_again = rig.out.all.substr(rig.port.output_at_suspend[0]);
+  EXPECT_EQ(taken_again.substr(0, 6), "\x1b[?25l");
+  FakeTerminal fresh(kRows, kColumns);
+  fresh.Feed(taken_again);
+  EXPECT_EQ(fresh.Text(5).substr(4, 4), "PAGE") << "the whole page drawn anew";
+  EXPECT_GT(rig.port.pumps, 0) << "the keyboard is read while the display works";
+}
+
+TEST(TerminalDisplayTest, TheBellRingsAndTheEndShowsTheCursorWhereTheConsoleLeftIt) {
+  Rig rig(Style(PaceMode::kOff));
+  rig.console.SetTextWindow(1, 25);
+  rig.console.Locate(10, 1, 0);
+  rig.console.PrintLine("\a");
+  rig.console.Locate(16, 1, 0);
+  rig.display.reset();
+
+  FakeTerminal terminal(kRows, kColumns);
+  terminal.Feed(rig.out.all);
+  EXPECT_EQ(terminal.Bells(), 1);
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.CursorRow(), 16);
+  EXPECT_EQ(terminal.CursorColumn(), 1);
+  EXPECT_EQ(rig.out.all.substr(rig.out.all.size() - 6), "\x1b[?25h");
+}
+
+}  // namespace
+}  // namespace hairylark

@@ -1,0 +1,366 @@
+// The terminal renderer: cells in, bytes out, read back through a small
+// terminal (tests/console/fake_terminal.h).
+
+#include "console/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "console/cp437.h"
+#include "tests/console/fake_terminal.h"
+
+namespace hairylark {
+namespace {
+
+using testing::FakeTerminal;
+
+Settings Style(ColourMode colour, BlinkMode blink = BlinkMode::kEmulate, bool no_colour = false) {
+  Settings settings;
+  settings.colour = colour;
+  settings.blink = blink;
+  settings.no_colour = no_colour;
+  return settings;
+}
+
+std::bitset<kCellCount> Everything() {
+  return std::bitset<kCellCount>().set();
+}
+
+// Renders what changed on the screen since the last call.
+std::string RenderChanges(TerminalRenderer& renderer, Screen& screen, bool blink_on = true) {
+  std::string out;
+  renderer.Render(screen, screen.TakeChanges().cells, blink_on, out);
+  return out;
+}
+
+void Put(Screen& screen, int row, int column, std::uint8_t code, std::uint8_t attribute) {
+  const int address = 2 * CellIndex(row, column);
+  screen.SetByte(address, code);
+  screen.SetByte(address + 1, attribute);
+}
+
+TEST(TerminalRendererTest, GlyphsAreTheCp437FormsWithoutVariationSelectors) {
+  struct Case {
+    std::uint8_t code;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x01, "☺"}, {0x7F, "⌂"}, {0xDB, "█"}, {0xDC, "▄"}, {0xDF, "▀"}, {0xB0, "░"},
+      {0xB1, "▒"}, {0xC4, "─"}, {0xC3, "├"}, {0xB4, "┤"}, {0xF8, "°"}, {0x10, "►"},
+      {0x11, "◄"}, {0x00, " "}, {0x20, " "}, {0xFF, " "}, {'A', "A"},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    Put(screen, 1, 1, c.code, 0x07);
+    TerminalRenderer renderer(Style(ColourMode::kTrueColour));
+    const std::string out = RenderChanges(renderer, screen);
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(out);
+    EXPECT_EQ(terminal.Text(1).substr(0, std::string(c.utf8).size()), c.utf8) << int{c.code};
+    EXPECT_EQ(out.find("\xef\xb8"), std::string::npos) << "variation selector for " << int{c.code};
+    EXPECT_EQ(terminal.UnknownSequences(), 0);
+  }
+}
+
+TEST(TerminalRendererTest, ColoursInEachMode) {
+  // Foregrounds 0-15 and backgrounds 0-7 as each mode writes them.
+  const char* truecolour[16] = {
+      "38;2;0;0;0",     "38;2;0;0;170",    "38;2;0;170;0",    "38;2;0;170;170",
+      "38;2;170;0;0",   "38;2;170;0;170",  "38;2;170;85;0",   "38;2;170;170;170",
+      "38;2;85;85;85",  "38;2;85;85;255",  "38;2;85;255;85",  "38;2;85;255;255",
+      "38;2;255;85;85", "38;2;255;85;255", "38;2;255;255;85", "38;2;255;255;255"};
+  const char* palette256[16] = {
+      "38;5;16",  "38;5;19", "38;5;34", "38;5;37", "38;5;124", "38;5;127", "38;5;130", "38;5;248",
+      "38;5;240", "38;5;63", "38;5;83", "38;5;87", "38;5;203", "38;5;207", "38;5;227", "38;5;231"};
+  const char* ansi16[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                            "90", "94", "92", "96", "91", "95", "93", "97"};
+  const char* background16[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+
+  struct Mode {
+    ColourMode mode;
+    const char** foregrounds;
+  };
+  for (const Mode& mode : {Mode{ColourMode::kTrueColour, truecolour},
+                           Mode{ColourMode::k256, palette256}, Mode{ColourMode::k16, ansi16}}) {
+    Screen screen;
+    for (int colour = 0; colour < 16; ++colour) {
+      Put(screen, 1, colour + 1, 'X', static_cast<std::uint8_t>(colour));
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      Put(screen, 2, colour + 1, 'X', static_cast<std::uint8_t>(colour << 4 | 0x0F));
+    }
+    TerminalRenderer renderer(Style(mode.mode));
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(RenderChanges(renderer, screen));
+    for (int colour = 0; colour < 16; ++colour) {
+      EXPECT_EQ(terminal.At(1, colour + 1).pen.foreground, mode.foregrounds[colour])
+          << "foreground " << colour;
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      std::string expected = mode.foregrounds[colour];
+      if (mode.mode == ColourMode::k16) {
+        expected = background16[colour];
+      } else {
+        expected.replace(0, 2, "48");
+      }
+      EXPECT_EQ(terminal.At(2, colour + 1).pen.background, expected) << "background " << colour;
+    }
+  }
+}
+
+TEST(TerminalRendererTest, OnlyWhatChangedIsSentAndAnUnchangedPenIsNotSentAgain) {
+  Screen screen;
+  TerminalRenderer renderer(Style(ColourMode::kTrueColour));
+  const std::string first = RenderChanges(renderer, screen);
+  EXPECT_EQ(first.substr(0, 6), "\x1b[?25l") << "the cursor is hidden first";
+
+  std::string out;
+  renderer.Render(screen, Everything(), true, out);
+  EXPECT_EQ(out, "") << "cells that look right are not sent again";
+
+  Put(screen, 5, 10, 'X', 0x07);
+  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[5;10HX");
+  Put(screen, 5, 11, 'Y', 0x07);
+  EXPECT_EQ(RenderChanges(renderer, screen), "Y") << "no move, no pen";
+  Put(screen, 5, 12, 'Z', 0x0E);
+  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[38;2;255;255;85mZ") << "only the foreground";
+  Put(screen, 5, 13, 'W', 0x0E);
+  EXPECT_EQ(RenderChanges(renderer, screen), "W");
+  Put(screen, 5, 14, ' ', 0x01);
+  EXPECT_EQ(RenderChanges(renderer, screen), "") << "a blank on black is a blank on black";
+  Put(screen, 5, 14, ' ', 0x10);
+  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[48;2;0;0;170m ") << "only the background";
+}
+
+TEST(TerminalRendererTest, TheCheapestCursorMove) {
+  struct Case {
+    int row;
+    int column;
+    const char* move;
+  };
+  // From just after a cell written at (5, 10).
+  const Case cases[] = {
+      {5, 11, ""},        {5, 13, "  "},     {5, 20, "\x1b[9C"},
+      {5, 5, "\x1b[6D"},  {5, 1, "\r"},      {6, 11, "\x1b[B"},
+      {3, 11, "\x1b[2A"}, {7, 1, "\x1b[7H"}, {20, 40, "\x1b[20;40H"},
+      {1, 1, "\x1b[H"},   {9, 1, "\x1b[9H"},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    TerminalRenderer renderer(Style(ColourMode::kTrueColour));
+    RenderChanges(renderer, screen);
+    Put(screen, 5, 10, 'X', 0x07);
+    RenderChanges(renderer, screen);
+    Put(screen, c.row, c.column, 'Y', 0x07);
+    EXPECT_EQ(RenderChanges(renderer, screen), std::string(c.move) + "Y")
+        << c.row << "," << c.column;
+  }
+}
+
+TEST(TerminalRendererTest, AGapIsRewrittenOnlyWhenItsCellsShareThePen) {
+  Screen screen;
+  TerminalRenderer renderer(Style(ColourMode::k16));
+  Put(screen, 5, 11, 'a', 0x0E);  // yellow between two grey cells
+  RenderChanges(renderer, screen);
+  Put(screen, 5, 10, 'X', 0x07);
+  Put(screen, 5, 12, 'Y', 0x07);
+  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[5;10H\x1b[37mX\x1b[CY");
+}
+
+// Random changes drawn one batch after another end up looking exactly as
+// one full drawing of the final screen, in every style and size.
+TEST(TerminalRendererTest, ChangesDrawnOneAfterAnotherLookLikeAFullRepaint) {
+  struct Variant {
+    Settings style;
+    TerminalSize size;
+  };
+  const Variant variants[] = {
+      {Style(ColourMode::kTrueColour), {25, 80}},
+      {Style(ColourMode::k256, BlinkMode::kTerminal), {31, 100}},
+      {Style(ColourMode::k16, BlinkMode::kOff), {20, 60}},
+      {Style(ColourMode::k16, BlinkMode::kEmulate, /*no_colour=*/true), {25, 81}},
+  };
+  std::mt19937 random(2024);
+  const std::uint8_t codes[] = {' ', 'A', 'q', 0xDB, 0xDC, 0xB0, 0x01, 0x10, 0x00, 0xFF};
+  const std::uint8_t attributes[] = {0x07, 0x0F, 0x70, 0x1E, 0x92, 0xA1, 0x8F, 0x00, 0x44};
+  for (const Variant& variant : variants) {
+    Screen screen;
+    TerminalRenderer renderer(variant.style, variant.size);
+    FakeTerminal incremental(variant.size.rows, variant.size.columns);
+    for (int batch = 0; batch < 300; ++batch) {
+      const int cells = 1 + static_cast<int>(random() % 12);
+      int index = static_cast<int>(random() % kCellCount);
+      for (int cell = 0; cell < cells; ++cell) {
+        index = (index + 1 + static_cast<int>(random() % 3)) % kCellCount;
+        screen.SetByte(2 * index, codes[random() % std::size(codes)]);
+        screen.SetByte(2 * index + 1, attributes[random() % std::size(attributes)]);
+      }
+      const bool blink_on = (batch / 7) % 2 == 0;
+      std::bitset<kCellCount> changed = screen.TakeChanges().cells;
+      changed |= renderer.BlinkingCells(screen);
+      std::string out;
+      renderer.Render(screen, changed, blink_on, out);
+      incremental.Feed(out);
+
+      TerminalRenderer fresh(variant.style, variant.size);
+      FakeTerminal repaint(variant.size.rows, variant.size.columns);
+      std::string full;
+      fresh.Render(screen, Everything(), blink_on, full);
+      repaint.Feed(full);
+      ASSERT_EQ(FakeTerminal::FirstDifference(incremental, repaint), "")
+          << "batch " << batch << ", terminal " << variant.size.columns << "x" << variant.size.rows;
+      ASSERT_EQ(incremental.UnknownSequences(), 0);
+    }
+  }
+}
+
+TEST(TerminalRendererTest, BlinkPhasesInEachBlinkMode) {
+  struct Case {
+    BlinkMode mode;
+    const char* off;
+    bool sgr_blink;
+  };
+  const Case cases[] = {
+      {BlinkMode::kEmulate, " ", false},
+      {BlinkMode::kTerminal, "█", true},
+      {BlinkMode::kOff, "█", false},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    Put(screen, 17, 60, 0xDB, 0x92);  // blinking green on blue
+    Put(screen, 17, 62, 0xDB, 0xA1);  // blinking blue on green
+    Put(screen, 18, 60, 0xDB, 0x12);  // steady
+    TerminalRenderer renderer(Style(ColourMode::kTrueColour, c.mode));
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(RenderChanges(renderer, screen, /*blink_on=*/true));
+    EXPECT_EQ(terminal.At(17, 60).glyph, U'█');
+    const FakeTerminal::Cell on_a = terminal.At(17, 60);
+    EXPECT_EQ(on_a.pen.foreground, "38;2;0;170;0");
+    EXPECT_EQ(on_a.pen.blink, c.sgr_blink);
+
+    std::string out;
+    renderer.Render(screen, renderer.BlinkingCells(screen), /*blink_on=*/false, out);
+    terminal.Feed(out);
+    std::string glyph_a;
+    std::string glyph_b;
+    AppendUtf8(glyph_a, terminal.At(17, 60).glyph);
+    AppendUtf8(glyph_b, terminal.At(17, 62).glyph);
+    EXPECT_EQ(glyph_a, c.off);
+    EXPECT_EQ(glyph_b, c.off) << "all blinking cells change together";
+    EXPECT_EQ(terminal.At(17, 60).pen.background, "48;2;0;0;170") << "its background shows";
+    EXPECT_EQ(terminal.At(17, 62).pen.background, "48;2;0;170;0");
+    EXPECT_EQ(terminal.At(18, 60).glyph, U'█') << "a steady cell stays";
+    EXPECT_EQ(renderer.BlinkingCells(screen).count(), c.mode == BlinkMode::kEmulate ? 2U : 0U);
+  }
+}
+
+TEST(TerminalRendererTest, WithoutColoursThePictureKeepsItsLightAndDark) {
+  struct Case {
+    std::uint8_t code;
+    std::uint8_t attribute;
+    char32_t glyph;
+    bool bold;
+    bool reverse;
+  };
+  const Case cases[] = {
+      {'A', 0x07, U'A', false, false},   // light grey on black
+      {'A', 0x0F, U'A', true, false},    // white: bright as bold
+      {'A', 0x08, U'A', true, false},    // dark grey is a bright colour too
+      {'o', 0x70, U'o', false, true},    // black on light grey
+      {0xDB, 0x92, U'█', false, false},  // green on blue: the lighter in front
+      {0xDB, 0xA1, U'█', false, true},   // blue on green
+      {'A', 0x00, U' ', false, false},   // black on black shows nothing
+      {'A', 0x44, U' ', false, false},   // nor red on red
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    Put(screen, 3, 3, c.code, c.attribute);
+    TerminalRenderer renderer(Style(ColourMode::kTrueColour, BlinkMode::kEmulate, true));
+    FakeTerminal terminal(kRows, kColumns);
+    const std::string out = RenderChanges(renderer, screen);
+    terminal.Feed(out);
+    const FakeTerminal::Cell& cell = terminal.At(3, 3);
+    EXPECT_EQ(cell.glyph, c.glyph) << int{c.attribute};
+    if (c.glyph != U' ') {
+      EXPECT_EQ(cell.pen.bold, c.bold) << int{c.attribute};
+    }
+    EXPECT_EQ(cell.pen.reverse, c.reverse) << int{c.attribute};
+    EXPECT_EQ(out.find("38;"), std::string::npos);
+    EXPECT_EQ(out.find("48;"), std::string::npos);
+    for (int column = 1; column <= kColumns; ++column) {
+      EXPECT_EQ(terminal.At(3, column).pen.foreground, "");
+      EXPECT_EQ(terminal.At(3, column).pen.background, "");
+    }
+  }
+}
+
+TEST(TerminalRendererTest, ALargerTerminalShowsThePageInTheMiddleWithABorderColouredMargin) {
+  Screen screen;
+  Put(screen, 1, 1, 'T', 0x07);
+  Put(screen, 25, 80, 'B', 0x07);
+  TerminalRenderer renderer(Style(ColourMode::k16), TerminalSize{31, 100});
+  FakeTerminal terminal(31, 100);
+  terminal.Feed(RenderChanges(renderer, screen));
+  EXPECT_EQ(terminal.At(4, 11).glyph, U'T');
+  EXPECT_EQ(terminal.At(28, 90).glyph, U'B');
+  for (const auto& [row, column] : {std::pair{1, 1}, {4, 10}, {4, 91}, {29, 50}, {31, 100}}) {
+    EXPECT_EQ(terminal.At(row, column).glyph, U' ');
+    EXPECT_EQ(terminal.At(row, column).pen.background, "40") << row << "," << column;
+  }
+  EXPECT_EQ(terminal.UnknownSequences(), 0);
+}
+
+TEST(TerminalRendererTest, ASmallerTerminalShowsWhatFitsAndNothingScrolls) {
+  Screen screen;
+  Put(screen, 1, 1, 'T', 0x07);
+  Put(screen, 20, 60, 'C', 0x07);
+  Put(screen, 20, 61, 'x', 0x07);
+  Put(screen, 25, 80, 'x', 0x07);
+  TerminalRenderer renderer(Style(ColourMode::k16), TerminalSize{20, 60});
+  FakeTerminal terminal(20, 60);
+  terminal.Feed(RenderChanges(renderer, screen));
+  EXPECT_EQ(terminal.At(1, 1).glyph, U'T') << "nothing scrolled the page up";
+  EXPECT_EQ(terminal.At(20, 60).glyph, U'C');
+
+  // Grown back to 80 x 25, the whole page shows.
+  renderer.Resize(TerminalSize{25, 80});
+  FakeTerminal grown(25, 80);
+  std::string out;
+  renderer.Render(screen, {}, true, out);
+  grown.Feed(out);
+  EXPECT_EQ(grown.At(20, 61).glyph, U'x');
+  EXPECT_EQ(grown.At(25, 80).glyph, U'x');
+  EXPECT_EQ(grown.At(1, 1).glyph, U'T');
+}
+
+TEST(TerminalRendererTest, TheCursorShowsWhereTheConsolesCursorStandsWhenVisibleAndAtRelease) {
+  Screen screen;
+  screen.SetTextWindow(1, 25);
+  TerminalRenderer renderer(Style(ColourMode::kTrueColour), TerminalSize{27, 90});
+  FakeTerminal terminal(27, 90);
+  terminal.Feed(RenderChanges(renderer, screen));
+  EXPECT_FALSE(terminal.CursorVisible());
+
+  screen.Locate(7, 12, 1);
+  terminal.Feed(RenderChanges(renderer, screen));
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.CursorRow(), 7 + 1);
+  EXPECT_EQ(terminal.CursorColumn(), 12 + 5);
+
+  screen.Locate(16, 1, 0);
+  terminal.Feed(RenderChanges(renderer, screen));
+  EXPECT_FALSE(terminal.CursorVisible());
+
+  std::string out;
+  renderer.Release(CursorState{16, 81, false}, out);
+  terminal.Feed(out);
+  EXPECT_NE(out.find("\x1b[0m"), std::string::npos) << "colours reset";
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.CursorRow(), 16 + 1);
+  EXPECT_EQ(terminal.CursorColumn(), 80 + 5) << "column 81 shows on column 80";
+}
+
+}  // namespace
+}  // namespace hairylark

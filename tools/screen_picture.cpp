@@ -72,44 +72,6 @@ std::string Utf8(char32_t character) {
   return text;
 }
 
-// The code points of a UTF-8 text; nullopt when it is not UTF-8.
-std::optional<std::u32string> DecodeUtf8(std::string_view text) {
-  std::u32string decoded;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    int extra = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-      value = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      value = lead & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (text.size() - at <= static_cast<std::size_t>(extra)) {
-      return std::nullopt;  // cut short
-    }
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) {
-        return std::nullopt;
-      }
-      value = (value << 6) | (next & 0x3F);
-    }
-    decoded.push_back(value);
-    at += static_cast<std::size_t>(extra) + 1;
-  }
-  return decoded;
-}
-
 const std::map<char32_t, std::uint8_t>& CodeByGlyph() {
   static const std::map<char32_t, std::uint8_t> codes = [] {
     std::map<char32_t, std::uint8_t> map;
@@ -186,7 +148,7 @@ class PictureParser {
           if (!Row(line, ++glyph_rows, [&](int index, char32_t glyph) {
                 const auto found = CodeByGlyph().find(glyph);
                 if (found == CodeByGlyph().end()) {
-                  return Fail("U+" + Hex(static_cast<unsigned>(glyph), 4) +
+                  return Fail("U+" + Hex(static_cast<unsigned>(glyph), glyph > 0xFFFF ? 6 : 4) +
                               " is not a CP437 character");
                 }
                 picture.cells[static_cast<std::size_t>(index)].code = found->second;
@@ -369,6 +331,43 @@ char32_t TextGlyph(std::uint8_t code) {
     return kCode255Glyph;
   }
   return Cp437Glyph(code);
+}
+
+std::optional<std::u32string> DecodeUtf8(std::string_view text) {
+  std::u32string decoded;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    int extra = 0;
+    char32_t value = 0;
+    if (lead < 0x80) {
+      value = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      value = lead & 0x07;
+    } else {
+      return std::nullopt;
+    }
+    if (text.size() - at <= static_cast<std::size_t>(extra)) {
+      return std::nullopt;  // cut short
+    }
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) {
+        return std::nullopt;
+      }
+      value = (value << 6) | (next & 0x3F);
+    }
+    decoded.push_back(value);
+    at += static_cast<std::size_t>(extra) + 1;
+  }
+  return decoded;
 }
 
 ParsedPicture ParsePictureText(std::string_view text) {

@@ -64,6 +64,9 @@ DecodedImage DecodeScreenImage(std::string_view file);
 // use the terminal's blink.
 std::string RenderAnsi(const Page& cells);
 
+// The code points of a UTF-8 text; nullopt when it is not UTF-8.
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
+
 // The character the text form shows for a CP437 code: its glyph, except
 // that 0x00 is U+2400 and 0xFF U+00A0, so that every code has its own.
 char32_t TextGlyph(std::uint8_t code);

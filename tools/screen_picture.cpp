@@ -13,7 +13,6 @@ namespace {
 
 constexpr char32_t kNullGlyph = U'\u2400';
 constexpr char32_t kCode255Glyph = U'\u00A0';
-constexpr int kRowLabelWidth = 2;
 
 constexpr std::array<const char*, 16> kColourNames = {
     "black",     "blue",          "green",     "cyan",       "red",         "magenta",

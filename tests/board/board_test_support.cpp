@@ -76,6 +76,24 @@ bool DropRights() {
          geteuid() == kNobody;
 }
 
+// Runs the body in a child process and hands back what it returned.
+std::string InChild(const std::function<std::string()>& body) {
+  int answer[2];
+  Check(pipe(answer) == 0, "pipe");
+  const pid_t pid = fork();
+  Check(pid >= 0, "fork");
+  if (pid == 0) {
+    close(answer[0]);
+    WriteAll(answer[1], body());
+    _exit(0);
+  }
+  close(answer[1]);
+  const std::string result = ReadAll(answer[0]);
+  close(answer[0]);
+  WaitForChild(pid);
+  return result;
+}
+
 // Forks and execs argv with input on its standard input; the child drops
 // its rights first when asked. nullopt when it could not.
 std::optional<ProcessResult> Spawn(const std::vector<std::string>& argv, const std::string& input,
@@ -229,25 +247,14 @@ LockHolder::~LockHolder() {
 }
 
 std::pair<bool, bool> OthersCanLockExclusively(const std::filesystem::path& file) {
-  int answer[2];
-  Check(pipe(answer) == 0, "pipe");
-  const pid_t pid = fork();
-  Check(pid >= 0, "fork");
-  if (pid == 0) {
-    close(answer[0]);
+  const std::string result = InChild([&file] {
     const int fd = open(file.c_str(), O_RDWR);
     struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
-    const char result[2] = {fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'Y' : 'N',
-                            fd >= 0 && fcntl(fd, F_SETLK, &range) == 0 ? 'Y' : 'N'};
-    static_cast<void>(write(answer[1], result, 2));
-    _exit(0);
-  }
-  close(answer[1]);
-  const std::string result = ReadAll(answer[0]);
-  close(answer[0]);
-  WaitForChild(pid);
+    return std::string{fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'Y' : 'N',
+                       fd >= 0 && fcntl(fd, F_SETLK, &range) == 0 ? 'Y' : 'N'};
+  });
   return {result.size() == 2 && result[0] == 'Y', result.size() == 2 && result[1] == 'Y'};
 }
 
@@ -261,23 +268,7 @@ std::optional<ProcessResult> RunProcessAsUnprivileged(const std::vector<std::str
 }
 
 std::optional<std::string> RunAsUnprivileged(const std::function<std::string()>& body) {
-  int answer[2];
-  Check(pipe(answer) == 0, "pipe");
-  const pid_t pid = fork();
-  Check(pid >= 0, "fork");
-  if (pid == 0) {
-    close(answer[0]);
-    if (!DropRights()) {
-      WriteAll(answer[1], "N");
-      _exit(0);
-    }
-    WriteAll(answer[1], "Y" + body());
-    _exit(0);
-  }
-  close(answer[1]);
-  const std::string result = ReadAll(answer[0]);
-  close(answer[0]);
-  WaitForChild(pid);
+  const std::string result = InChild([&body] { return DropRights() ? "Y" + body() : "N"; });
   if (result.empty() || result[0] != 'Y') {
     return std::nullopt;
   }

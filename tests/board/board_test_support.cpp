@@ -88,7 +88,7 @@ std::string InChild(const std::function<std::string()>& body) {
     _exit(0);
   }
   close(answer[1]);
-  const std::string result = ReadAll(answer[0]);
+  std::string result = ReadAll(answer[0]);
   close(answer[0]);
   WaitForChild(pid);
   return result;
@@ -138,7 +138,8 @@ std::optional<ProcessResult> Spawn(const std::vector<std::string>& argv, const s
   const std::string failed = ReadAll(failure[0]);
   close(failure[0]);
   result.exit_status = WaitForChild(pid);
-  if (failed == "N") {
+  // Without root's rights the program's own path may be closed too.
+  if (failed == "N" || (drop_rights && failed == "E")) {
     return std::nullopt;
   }
   Check(failed.empty(), "exec " + argv[0]);

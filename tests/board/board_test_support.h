@@ -76,7 +76,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 // what the body returned; nullopt when the rights could not be dropped.
 // Not root: runs the body in a child as it is.
 std::optional<std::string> RunAsUnprivileged(const std::function<std::string()>& body);
-// Execs the program as `nobody` (see RunAsUnprivileged), as RunProcess does.
+// Execs the program as `nobody` (see RunAsUnprivileged), as RunProcess does;
+// nullopt also when `nobody` may not run it.
 std::optional<ProcessResult> RunProcessAsUnprivileged(const std::vector<std::string>& argv,
                                                       const std::string& input);
 

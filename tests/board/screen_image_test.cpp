@@ -118,11 +118,11 @@ void ExpectCase(const LoadCase& c, bool unprivileged) {
   if (unprivileged) {
     const std::optional<std::string> text =
         RunAsUnprivileged([] { return Serialise(RunBoardSimulated()); });
-    process = RunProcessAsUnprivileged({FLIPSIE_PATH}, "x");
-    if (!text || !process) {
-      GTEST_SKIP() << "cannot run as a user without root's rights here";
+    if (!text) {
+      GTEST_SKIP() << "cannot drop root's rights here";
     }
     run = Deserialise(*text);
+    process = RunProcessAsUnprivileged({FLIPSIE_PATH}, "x");
   } else {
     run = RunBoardSimulated();
     process = RunProcess({FLIPSIE_PATH}, "x");
@@ -130,6 +130,9 @@ void ExpectCase(const LoadCase& c, bool unprivileged) {
   EXPECT_EQ(run->end, c.report ? EndReason::kFatalError : EndReason::kEndOfInput);
   EXPECT_EQ(run->output, expected_output);
   EXPECT_TRUE(run->screen == c.screen) << "the cell buffer differs";
+  if (!process) {
+    GTEST_SKIP() << "the user without root's rights may not run " FLIPSIE_PATH;
+  }
   EXPECT_EQ(process->exit_status, 0);
   EXPECT_EQ(process->output, expected_output);
 }
@@ -270,7 +273,7 @@ TEST(LoadScreenImageTest, AFileWithoutReadPermission) {
 
 TEST(LoadScreenImageTest, TheDirectoryPartOfTheName) {
   struct Case {
-    const char* path;
+    const char* path = "";
     std::optional<ErrorCode> code;
   };
   const Case cases[] = {
@@ -317,7 +320,7 @@ TEST(LoadScreenImageTest, LeavesTheCursorAndTheColoursAlone) {
 TEST(LoadScreenImageTest, ClosesTheFileOnEveryPath) {
   CaseDirectory directory;
   WriteFile("whole.fig", FullImage());
-  WriteFile("head.fig", "\xFD\x00");
+  WriteFile("head.fig", std::string("\xFD\x00", 2));
   WriteFile("data.fig", ScreenImageFile({.length = 4000}, PatternBytes(10)));
   std::filesystem::create_directory("folder.fig");
   WriteFile("locked.fig", FullImage());
@@ -420,7 +423,8 @@ TEST(BoardScreenTest, AShortPictureShowsWhatArrivedUnderTheReport) {
     }
   }
   EXPECT_EQ(RowCodes(screen, 2).substr(0, kShortData.size()), kShortData);
-  EXPECT_EQ(screen.Cell(13, 40).code, static_cast<std::uint8_t>(picture[2 * CellIndex(13, 40)]));
+  EXPECT_EQ(screen.Cell(13, 40).code,
+            static_cast<std::uint8_t>(picture[2 * static_cast<std::size_t>(CellIndex(13, 40))]));
   EXPECT_EQ(screen.Cell(13, 41), (ScreenCell{0x20, 0x0F}));
 }
 
@@ -440,7 +444,9 @@ TEST(BoardScreenTest, TheHeadingGoesOverAWholeScreenPicture) {
       EXPECT_EQ(cell.code, heading[static_cast<std::size_t>(column - 29)]) << column;
       EXPECT_EQ(cell.attribute, Attribute(10, 0)) << column;
     } else {
-      EXPECT_EQ(cell.code, static_cast<std::uint8_t>(picture[2 * (column - 1)])) << column;
+      EXPECT_EQ(cell.code,
+                static_cast<std::uint8_t>(picture[2 * static_cast<std::size_t>(column - 1)]))
+          << column;
     }
   }
   EXPECT_EQ(ScreenBytes(screen).substr(160), picture.substr(160)) << "rows 2-25 as loaded";

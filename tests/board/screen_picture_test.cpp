@@ -137,7 +137,7 @@ TEST(ScreenPictureTest, DecodingAFileNotesWhatThePictureCannotKeep) {
   };
   const Case cases[] = {
       {"the whole screen", ScreenImageFile({.length = 4000}, PatternBytes(4000)), true, 4000, ""},
-      {"a short head", "\xFD\x00\xB8", false, 0, "shorter than the 7-byte head"},
+      {"a short head", std::string("\xFD\x00\xB8", 3), false, 0, "shorter than the 7-byte head"},
       {"short data", ScreenImageFile({.length = 4000}, PatternBytes(2000)), true, 2000,
        "promises 4000 data bytes, the file holds 2000"},
       {"bytes after the data", ScreenImageFile({.length = 2}, "ab12"), true, 2,

@@ -1,5 +1,5 @@
 // screen-image: builds screen image files from their text form, turns them
-// back into it, and shows them in a terminal.
+// back into it, and shows them in a terminal or as a PNG picture.
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +14,12 @@
 #include "console/errors.h"
 #include "tools/screen_picture.h"
 
+#ifdef HAIRYLARK_SCREEN_IMAGE_PNG
+#include "console/font.h"
+#include "console/page_picture.h"
+#include "console/png.h"
+#endif
+
 namespace {
 
 using hairylark::tools::Page;
@@ -23,7 +29,12 @@ constexpr const char* kUsage =
     "usage: screen-image build TEXT FILE   make the screen image FILE from its text form\n"
     "       screen-image text FILE [TEXT]  the text form of FILE (on standard output without "
     "TEXT)\n"
-    "       screen-image show FILE         FILE as FLIPSIE shows it, in 24-bit colour\n";
+    "       screen-image show FILE         FILE as FLIPSIE shows it, in 24-bit colour\n"
+#ifdef HAIRYLARK_SCREEN_IMAGE_PNG
+    "       screen-image png FILE PNG      FILE as FLIPSIE shows it, as a picture in the PC's "
+    "font\n"
+#endif
+    ;
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -97,8 +108,13 @@ std::string_view StepName(hairylark::board::LoadStep step) {
   return "loading it";
 }
 
-int Show(const std::string& image_path) {
-  Page page = ScreenPicture::FilledPage();
+enum class Loaded { kWhole, kPartly, kNothing };
+
+// The screen as FLIPSIE shows it after loading the file onto its cleared
+// board screen; data shorter than the head says leave what arrived. A
+// failure is named on standard error.
+Loaded LoadPage(const std::string& image_path, Page& page) {
+  page = ScreenPicture::FilledPage();
   const hairylark::board::ScreenImageRead read =
       hairylark::board::ReadScreenImage(image_path, [&page](int address, std::string_view bytes) {
         for (const char byte : bytes) {
@@ -107,18 +123,44 @@ int Show(const std::string& image_path) {
           ++address;
         }
       });
-  if (read.failure && read.failure->step != hairylark::board::LoadStep::kData) {
-    return Fail(image_path + ": " + std::string(hairylark::ErrorMessage(read.failure->code)) +
-                " on " + std::string(StepName(read.failure->step)));
+  if (!read.failure) {
+    return Loaded::kWhole;
   }
-  std::cout << hairylark::tools::RenderAnsi(page) << std::flush;
-  if (read.failure) {
-    return Fail(image_path + ": " + std::string(hairylark::ErrorMessage(read.failure->code)) +
-                " on " + std::string(StepName(read.failure->step)) +
-                " (the file is shorter than its head says)");
-  }
-  return 0;
+  std::cerr << "screen-image: " << image_path << ": " << hairylark::ErrorMessage(read.failure->code)
+            << " on " << StepName(read.failure->step) << "\n";
+  return read.failure->step == hairylark::board::LoadStep::kData ? Loaded::kPartly
+                                                                 : Loaded::kNothing;
 }
+
+int Show(const std::string& image_path) {
+  Page page{};
+  const Loaded loaded = LoadPage(image_path, page);
+  if (loaded != Loaded::kNothing) {
+    std::cout << hairylark::tools::RenderAnsi(page) << std::flush;
+  }
+  return loaded == Loaded::kWhole ? 0 : 1;
+}
+
+#ifdef HAIRYLARK_SCREEN_IMAGE_PNG
+int Png(const std::string& image_path, const std::string& png_path) {
+  Page page{};
+  const Loaded loaded = LoadPage(image_path, page);
+  if (loaded == Loaded::kNothing) {
+    return 1;
+  }
+  std::string problem;
+  const std::optional<hairylark::Font> font = hairylark::LoadPcFont(problem);
+  if (!font) {
+    return Fail("no PC font (" + problem + "); install console-data or unifont");
+  }
+  hairylark::PageContent content;
+  content.cells = page;
+  if (!hairylark::WritePng(hairylark::RenderPage(*font, content), png_path, problem)) {
+    return Fail(problem);
+  }
+  return loaded == Loaded::kWhole ? 0 : 1;
+}
+#endif
 
 }  // namespace
 
@@ -134,6 +176,11 @@ int main(int argc, char** argv) {
   if (arguments.size() == 2 && arguments[0] == "show") {
     return Show(arguments[1]);
   }
+#ifdef HAIRYLARK_SCREEN_IMAGE_PNG
+  if (arguments.size() == 3 && arguments[0] == "png") {
+    return Png(arguments[1], arguments[2]);
+  }
+#endif
   std::fputs(kUsage, stderr);
   return 2;
 }

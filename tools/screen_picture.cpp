@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "console/cp437.h"
+#include "console/palette.h"
 
 namespace hairylark::tools {
 
@@ -18,26 +19,6 @@ constexpr std::array<const char*, 16> kColourNames = {
     "black",     "blue",          "green",     "cyan",       "red",         "magenta",
     "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
     "light red", "light magenta", "yellow",    "white"};
-
-// The PC's sixteen text colours as 24-bit RGB.
-constexpr std::array<std::array<int, 3>, 16> kPalette = {{
-    {0, 0, 0},
-    {0, 0, 170},
-    {0, 170, 0},
-    {0, 170, 170},
-    {170, 0, 0},
-    {170, 0, 170},
-    {170, 85, 0},
-    {170, 170, 170},
-    {85, 85, 85},
-    {85, 85, 255},
-    {85, 255, 85},
-    {85, 255, 255},
-    {255, 85, 85},
-    {255, 85, 255},
-    {255, 255, 85},
-    {255, 255, 255},
-}};
 
 // Legend keys for attributes, after the hex digit of a plain colour on
 // black: letters first, then further characters as needed.
@@ -478,15 +459,16 @@ std::string RenderAnsi(const Page& cells) {
     for (int column = 1; column <= kColumns; ++column) {
       const ScreenCell& cell = cells[static_cast<std::size_t>(CellIndex(row, column))];
       if (cell.attribute != last_attribute) {
-        const auto& fg = kPalette[cell.attribute & 0x0F];
-        const auto& bg = kPalette[(cell.attribute >> 4) & 0x07];
+        const auto rgb = [](const Rgb& colour) {
+          return std::to_string(colour.red) + ";" + std::to_string(colour.green) + ";" +
+                 std::to_string(colour.blue);
+        };
         out += "\x1b[0;";
         if ((cell.attribute & 0x80) != 0) {
           out += "5;";
         }
-        out += "38;2;" + std::to_string(fg[0]) + ";" + std::to_string(fg[1]) + ";" +
-               std::to_string(fg[2]) + ";48;2;" + std::to_string(bg[0]) + ";" +
-               std::to_string(bg[1]) + ";" + std::to_string(bg[2]) + "m";
+        out += "38;2;" + rgb(kPcPalette[cell.attribute & 0x0F]) + ";48;2;" +
+               rgb(kPcPalette[(cell.attribute >> 4) & 0x07]) + "m";
         last_attribute = cell.attribute;
       }
       out += Cp437Utf8(cell.code);

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/palette.h"
 #include "tests/board/board_test_support.h"
 #include "tests/e2e/tmux_session.h"
 #include "tools/screen_picture.h"
@@ -55,10 +57,6 @@ TEST_F(PipeTest, TheTitlePageTakesTheFirstByte) {
 int ForegroundAt(const std::string& capture, int row, int column) {
   // ANSI's colour order to the PC's: red and blue, yellow and cyan swap.
   static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  static constexpr int kPalette[16][3] = {
-      {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},  {170, 0, 0},   {170, 0, 170},
-      {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85}, {85, 255, 255},
-      {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
   int foreground = -1;
   int at_row = 1;
   int at_column = 1;
@@ -91,12 +89,12 @@ int ForegroundAt(const std::string& capture, int row, int column) {
               colour = index < 8 ? kAnsiToPc[index] : index < 16 ? 8 + kAnsiToPc[index - 8] : -1;
               k += 2;
             } else if (codes[k + 1] == 2 && k + 4 < codes.size()) {
-              for (int pc = 0; pc < 16; ++pc) {
-                if (kPalette[pc][0] == codes[k + 2] && kPalette[pc][1] == codes[k + 3] &&
-                    kPalette[pc][2] == codes[k + 4]) {
-                  colour = pc;
-                }
-              }
+              const Rgb wanted{static_cast<std::uint8_t>(codes[k + 2]),
+                               static_cast<std::uint8_t>(codes[k + 3]),
+                               static_cast<std::uint8_t>(codes[k + 4])};
+              const auto found = std::find(kPcPalette.begin(), kPcPalette.end(), wanted);
+              colour =
+                  found == kPcPalette.end() ? -1 : static_cast<int>(found - kPcPalette.begin());
               k += 4;
             }
             if (code == 38) {

@@ -10,6 +10,10 @@
 #include <string>
 
 #include "board/move_loop.h"
+#ifdef HAIRYLARK_SCREEN_IMAGE_PNG
+#include "console/page_picture.h"
+#include "console/png.h"
+#endif
 #include "tests/board/board_test_support.h"
 
 namespace hairylark::testing {
@@ -188,6 +192,25 @@ TEST(ScreenPictureTest, ShowDrawsTheLoadedScreenIn24BitColour) {
   const ProcessResult usage = RunProcess({SCREEN_IMAGE_PATH, "draw"}, "");
   EXPECT_EQ(usage.exit_status, 2);
 }
+
+#ifdef HAIRYLARK_SCREEN_IMAGE_PNG
+TEST(ScreenPictureTest, PngDrawsTheLoadedScreenInThePcFont) {
+  std::string problem;
+  const std::optional<Font> font = LoadPcFont(problem);
+  if (!font) {
+    GTEST_SKIP() << problem << " (packages console-data or unifont)";
+  }
+  CaseDirectory directory;
+  const ProcessResult made =
+      RunProcess({SCREEN_IMAGE_PATH, "png", GAMEGRID_FIG_PATH, "board.png"}, "");
+  ASSERT_EQ(made.exit_status, 0);
+  const std::optional<Picture> picture = ReadPng("board.png", problem);
+  ASSERT_TRUE(picture) << problem;
+  PageContent page;
+  page.cells = SourcePicture().cells;
+  EXPECT_TRUE(*picture == RenderPage(*font, page));
+}
+#endif
 
 }  // namespace
 }  // namespace hairylark::testing

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -52,8 +51,40 @@ TEST_F(PipeTest, TheTitlePageTakesTheFirstByte) {
   }
 }
 
-// The PC colour (0-15) of the character at (row, column) in a capture with
-// escapes; -1 when its SGR colour is not one of the sixteen.
+// The PC colour nearest to a 24-bit colour.
+int NearestPcColour(Rgb colour) {
+  int best = 0;
+  int best_distance = 1 << 30;
+  for (int pc = 0; pc < 16; ++pc) {
+    const Rgb entry = kPcPalette[static_cast<std::size_t>(pc)];
+    const int dr = entry.red - colour.red;
+    const int dg = entry.green - colour.green;
+    const int db = entry.blue - colour.blue;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best = pc;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+// Entries 16-255 of the 256-colour palette: a 6 x 6 x 6 cube, then greys.
+Rgb Palette256(int index) {
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return Rgb{grey, grey, grey};
+  }
+  const auto level = [](int step) {
+    return static_cast<std::uint8_t>(step == 0 ? 0 : 55 + 40 * step);
+  };
+  const int cube = index - 16;
+  return Rgb{level(cube / 36), level(cube / 6 % 6), level(cube % 6)};
+}
+
+// The PC colour (0-15) the character at (row, column) of a capture with
+// escapes is drawn in, whichever of the terminal's colour forms drew it
+// (16 colours, 256 colours, 24-bit); -1 for the terminal's default.
 int ForegroundAt(const std::string& capture, int row, int column) {
   // ANSI's colour order to the PC's: red and blue, yellow and cyan swap.
   static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -86,15 +117,14 @@ int ForegroundAt(const std::string& capture, int row, int column) {
             int colour = -1;
             if (codes[k + 1] == 5 && k + 2 < codes.size()) {
               const int index = codes[k + 2];
-              colour = index < 8 ? kAnsiToPc[index] : index < 16 ? 8 + kAnsiToPc[index - 8] : -1;
+              colour = index < 8    ? kAnsiToPc[index]
+                       : index < 16 ? 8 + kAnsiToPc[index - 8]
+                                    : NearestPcColour(Palette256(index));
               k += 2;
             } else if (codes[k + 1] == 2 && k + 4 < codes.size()) {
-              const Rgb wanted{static_cast<std::uint8_t>(codes[k + 2]),
-                               static_cast<std::uint8_t>(codes[k + 3]),
-                               static_cast<std::uint8_t>(codes[k + 4])};
-              const auto found = std::find(kPcPalette.begin(), kPcPalette.end(), wanted);
-              colour =
-                  found == kPcPalette.end() ? -1 : static_cast<int>(found - kPcPalette.begin());
+              colour = NearestPcColour(Rgb{static_cast<std::uint8_t>(codes[k + 2]),
+                                           static_cast<std::uint8_t>(codes[k + 3]),
+                                           static_cast<std::uint8_t>(codes[k + 4])});
               k += 4;
             }
             if (code == 38) {

@@ -1,10 +1,33 @@
 #pragma once
-// FLIPSIE, the one-player board.
+// FLIPSIE, the one-player board: a title page, then the board picture from
+// the screen image file GAMEGRID.FIG in the current directory with the
+// heading over it, then the move entry loop (board/move_loop.h).
 
+#include "board/screen_image.h"
 #include "console/console.h"
+#include "console/errors.h"
 
 namespace hairylark::board {
 
+inline constexpr const char* kBoardPictureFile = "GAMEGRID.FIG";
+
+// The address a fatal error report names: the segment is 0x0B00 plus the
+// operation (1 ShowTitlePage, 2 ShowBoard, 3 RunMoveLoop), the offset the
+// step within it times 0x100 plus the step of the operation it called. A
+// failed load is ShowBoard's step 2 and the load's own step: 0B02:0201 the
+// open, 0B02:0202 the head, 0B02:0203 the data.
+CodeAddress LoadFailureAddress(LoadStep step);
+
+// The whole program: ShowTitlePage, then ShowBoard, which ends in the move
+// loop.
 void RunBoard(Console& console);
+
+// Draws the title page and waits for one key, whatever it is.
+void ShowTitlePage(Console& console);
+
+// Clears the screen, loads the board picture (a failed load ends the
+// program with the fatal error report), writes the heading and runs the
+// move loop, which never returns.
+[[noreturn]] void ShowBoard(Console& console);
 
 }  // namespace hairylark::board

@@ -1,4 +1,6 @@
 #include "board/board.h"
 #include "console/program.h"
 
-int main() { return hairylark::RunProgram("FLIPSIE", hairylark::board::RunBoard); }
+int main() {
+  return hairylark::RunProgram("FLIPSIE", hairylark::board::RunBoard);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/e2e/tmux_session.h"
 
 namespace hairylark::testing {
@@ -17,11 +19,16 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, BoardTitlePageThenAKeyEndsWithStatus0AndTheTerminalRestored) {
-  TmuxSession session(ShellQuote(FLIPSIE_PATH));
+  // The board picture the build made lies next to the program.
+  TmuxSession::Options options;
+  options.working_directory = std::filesystem::path(FLIPSIE_PATH).parent_path().string();
+  TmuxSession session(ShellQuote(FLIPSIE_PATH), options);
   ASSERT_TRUE(session.WaitForText("Press Any Key . . ."));
   EXPECT_EQ(session.Row(10), std::string(24, ' ') + "HairyLark Software Presents:");
   EXPECT_EQ(session.Row(13), std::string(29, ' ') + "One-Player Flipsie");
   session.Type("x");
+  ASSERT_TRUE(session.WaitForText("HAIRYLARK SOFTWARE:  FLIPSIE"));
+  session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/e2e/tmux_session.h"
 #include "tests/window/temp_directory.h"
 
@@ -16,9 +18,13 @@ TEST(WindowProgram, WithoutAWindowSaysSoInOneLineAndUsesTheTerminal) {
   const std::string errors = directory.File("errors.txt");
   TmuxSession::Options options;
   options.environment = {{"HAIRYLARK_DISPLAY", "window"}, {"SDL_VIDEODRIVER", "no-such-driver"}};
+  // The board picture the build made lies next to the program.
+  options.working_directory = std::filesystem::path(FLIPSIE_PATH).parent_path().string();
   TmuxSession session(ShellQuote(FLIPSIE_PATH) + " 2>" + ShellQuote(errors), options);
   ASSERT_TRUE(session.WaitForText("Press Any Key . . ."));
   session.Type("x");
+  ASSERT_TRUE(session.WaitForText("HAIRYLARK SOFTWARE:  FLIPSIE"));
+  session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
   const std::string message = ReadTextFile(errors);

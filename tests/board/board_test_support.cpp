@@ -269,7 +269,8 @@ std::optional<ProcessResult> RunProcessAsUnprivileged(const std::vector<std::str
 }
 
 std::optional<std::string> RunAsUnprivileged(const std::function<std::string()>& body) {
-  const std::string result = InChild([&body] { return DropRights() ? "Y" + body() : "N"; });
+  const std::string result =
+      InChild([&body] { return DropRights() ? std::string("Y").append(body()) : "N"; });
   if (result.empty() || result[0] != 'Y') {
     return std::nullopt;
   }

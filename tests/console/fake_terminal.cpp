@@ -182,7 +182,7 @@ void FakeTerminal::Sgr(const std::string& params) {
       std::string colour = std::to_string(number);
       for (std::size_t argument = 1; argument <= arguments && index + argument < numbers.size();
            ++argument) {
-        colour += ";" + std::to_string(numbers[index + argument]);
+        colour.append(";").append(std::to_string(numbers[index + argument]));
       }
       (number == 38 ? pen_.foreground : pen_.background) = colour;
       index += arguments;

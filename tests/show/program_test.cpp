@@ -75,12 +75,14 @@ std::vector<std::string> ShowLines() {
   const std::string left_post = "\xC3\xB1\xB0\xB4";
   const std::string right_post = "\xC3\xB0\xB1\xB4";
   lines.push_back(std::string(" \xDC") + Repeat(23, kFull) + "\xDC ");
-  lines.push_back(" " + left_post + Repeat(7, ' ') + "WE" + Repeat(8, ' ') + right_post + " ");
-  lines.push_back(" " + left_post + Repeat(3, ' ') + "DISTRIBUTE" + Repeat(4, ' ') + right_post +
+  lines.push_back(std::string(" ") + left_post + Repeat(7, ' ') + "WE" + Repeat(8, ' ') +
+                  right_post + " ");
+  lines.push_back(std::string(" ") + left_post + Repeat(3, ' ') + "DISTRIBUTE" + Repeat(4, ' ') +
+                  right_post + " ");
+  lines.push_back(std::string(" ") + left_post + Repeat(4, ' ') + "ANYTHING" + Repeat(5, ' ') +
+                  right_post + " ");
+  lines.push_back(std::string(" ") + Repeat(4, kFull) + Repeat(17, '\xDC') + Repeat(4, kFull) +
                   " ");
-  lines.push_back(" " + left_post + Repeat(4, ' ') + "ANYTHING" + Repeat(5, ' ') + right_post +
-                  " ");
-  lines.push_back(" " + Repeat(4, kFull) + Repeat(17, '\xDC') + Repeat(4, kFull) + " ");
   lines.emplace_back("WE");
   lines.emplace_back("DISTRIBUTE");
   lines.emplace_back("ANYTHING");

@@ -35,11 +35,6 @@ PageContent PageContent::Of(const Screen& screen) {
   return PageContent{screen.Cells(), screen.Border(), screen.Cursor()};
 }
 
-BlinkPhase BlinkPhaseAt(std::int64_t monotonic_ns) {
-  return BlinkPhase{(monotonic_ns / kBlinkPhaseNs) % 2 == 0,
-                    (monotonic_ns / kCursorBlinkPhaseNs) % 2 == 0};
-}
-
 PixelRect PixelRect::Union(const PixelRect& other) const {
   if (Empty()) {
     return other;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/blink.h"
 #include "console/devices.h"
 #include "console/font.h"
 #include "console/palette.h"
@@ -62,23 +63,6 @@ struct PageContent {
   static PageContent Of(const Screen& screen);
   friend bool operator==(const PageContent&, const PageContent&) = default;
 };
-
-// Which half of their blink blinking cells and the cursor are in. A
-// blinking cell shows its glyph while on and only its background while off,
-// so a full block shows its foreground, then its background.
-struct BlinkPhase {
-  bool cells_on = true;
-  bool cursor_on = true;
-};
-
-// The PC's display drew 70 frames a second; the blink bit turned every 16
-// frames (about 0.23 s) and the cursor every 8, all blinking cells together.
-inline constexpr std::int64_t kPcFrameNs = kNanosPerSecond / 70;
-inline constexpr std::int64_t kBlinkPhaseNs = 16 * kPcFrameNs;
-inline constexpr std::int64_t kCursorBlinkPhaseNs = 8 * kPcFrameNs;
-
-// The phase at a moment of the monotonic clock; both start on at 0.
-BlinkPhase BlinkPhaseAt(std::int64_t monotonic_ns);
 
 // A rectangle of pixels; empty when width or height is 0.
 struct PixelRect {

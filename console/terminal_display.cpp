@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/page_picture.h"
+#include "console/blink.h"
 
 namespace hairylark {
 

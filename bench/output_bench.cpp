@@ -32,41 +32,40 @@ namespace {
 
 constexpr std::int64_t kThinkTimeNs = kNanosPerSecond;
 
+// Counts what it is sent, by kind: SGR (pens), cursor moves (CSI A-D, H and
+// CR), other escape sequences and text.
 class CountingSink : public OutputStream {
  public:
   void Write(std::string_view bytes) override {
-    bytes_ += static_cast<std::int64_t>(bytes.size());
-    ++writes_;
+    total += static_cast<std::int64_t>(bytes.size());
     for (const char byte : bytes) {
       Classify(byte);
     }
   }
-  // Bytes of SGR, of cursor moves (CSI and CR) and of text.
-  std::int64_t pen_bytes = 0;
-  std::int64_t move_bytes = 0;
-  std::int64_t text_bytes = 0;
-  std::int64_t other_bytes = 0;
-  std::string sequence;
 
-  void Classify(char byte) {
-    if (!sequence.empty() || byte == '\x1b') {
-      sequence.push_back(byte);
-      if (sequence.size() > 2 && byte >= 0x40 && byte <= 0x7e) {
-        auto& where = byte == 'm' ? pen_bytes : (std::string_view("ABCDH").find(byte) != std::string_view::npos ? move_bytes : other_bytes);
-        where += static_cast<std::int64_t>(sequence.size());
-        sequence.clear();
-      }
-      return;
-    }
-    if (byte == '\r') { ++move_bytes; return; }
-    ++text_bytes;
-  }
-  std::int64_t Bytes() const { return bytes_; }
-  std::int64_t Writes() const { return writes_; }
+  std::int64_t total = 0;
+  std::int64_t pens = 0;
+  std::int64_t moves = 0;
+  std::int64_t text = 0;
+  std::int64_t other = 0;
 
  private:
-  std::int64_t bytes_ = 0;
-  std::int64_t writes_ = 0;
+  void Classify(char byte) {
+    if (sequence_ > 0 || byte == '\x1b') {
+      ++sequence_;
+      if (sequence_ > 2 && byte >= '@' && byte <= '~') {
+        const bool move = std::string_view("ABCDH").find(byte) != std::string_view::npos;
+        (byte == 'm' ? pens : move ? moves : other) += sequence_;
+        sequence_ = 0;
+      }
+    } else if (byte == '\r') {
+      ++moves;
+    } else {
+      ++text;
+    }
+  }
+
+  std::int64_t sequence_ = 0;
 };
 
 // An 80 x 25 terminal that never resizes or suspends.
@@ -93,13 +92,16 @@ class UserAtKeyWaits : public KeySource {
       return KeyPoll{KeyPoll::Kind::kNone, 0};
     }
     wait_start_ns_.reset();
+    ++keys_given_;
     return KeyPoll{KeyPoll::Kind::kKey, ' '};
   }
   void DiscardTypeAhead() override {}
+  int KeysGiven() const { return keys_given_; }
 
  private:
   SimulatedClock& clock_;
   std::optional<std::int64_t> wait_start_ns_;
+  int keys_given_ = 0;
 };
 
 // The look of a cell as the bound sees it.
@@ -127,45 +129,66 @@ int Utf8Bytes(char32_t glyph) {
   return static_cast<int>(bytes.size());
 }
 
+// The parts of the show whose bytes and bound are counted apart.
+enum Part { kPages, kTitlePage, kBlink, kParts };
+constexpr int kPageKeys = 4;
+
+struct PartCount {
+  std::int64_t bytes = 0;
+  std::int64_t bound = 0;
+};
+
 // The terminal display, and beside it the bound.
 class BoundedDisplay : public Display {
  public:
-  BoundedDisplay(SimulatedClock& clock, TerminalDisplay& terminal)
-      : clock_(clock), terminal_(terminal), epoch_ns_(clock.MonotonicNs()) {}
+  BoundedDisplay(SimulatedClock& clock, TerminalDisplay& terminal, const CountingSink& sink,
+                 const UserAtKeyWaits& keys)
+      : clock_(clock),
+        terminal_(terminal),
+        sink_(sink),
+        keys_(keys),
+        epoch_ns_(clock.MonotonicNs()) {}
 
   void Show(const Screen& screen, const ScreenChanges& changes) override {
-    Count(screen);
-    terminal_.Show(screen, changes);
-    ++updates_;
+    Counted(keys_.KeysGiven() < kPageKeys ? kPages : kTitlePage, screen,
+            [&] { terminal_.Show(screen, changes); });
   }
   void Idle(const Screen& screen) override {
-    Count(screen);
-    terminal_.Idle(screen);
+    Counted(kBlink, screen, [&] { terminal_.Idle(screen); });
   }
 
-  std::int64_t Bound() const { return bound_bytes_; }
-  std::int64_t Updates() const { return updates_; }
+  const std::array<PartCount, kParts>& Parts() const { return parts_; }
 
  private:
-  // Before the display draws, at the same moment, so with the same phase.
-  void Count(const Screen& screen) {
+  template <typename Draw>
+  void Counted(Part part, const Screen& screen, Draw draw) {
+    const std::int64_t bytes_before = sink_.total;
+    // Before the display draws, at the same moment, so with the same phase.
+    parts_[part].bound += ChangedGlyphBytes(screen);
+    draw();
+    parts_[part].bytes += sink_.total - bytes_before;
+  }
+
+  std::int64_t ChangedGlyphBytes(const Screen& screen) {
     const bool blink_on = ((clock_.MonotonicNs() - epoch_ns_) / kBlinkPhaseNs) % 2 == 0;
-    for (int index = 0; index < kCellCount; ++index) {
-      const auto cell = static_cast<std::size_t>(index);
+    std::int64_t bytes = 0;
+    for (std::size_t cell = 0; cell < shown_.size(); ++cell) {
       const Look look = LookOf(screen.Cells()[cell], blink_on);
       if (!shown_[cell] || !(*shown_[cell] == look)) {
-        bound_bytes_ += Utf8Bytes(look.glyph);
+        bytes += Utf8Bytes(look.glyph);
         shown_[cell] = look;
       }
     }
+    return bytes;
   }
 
   SimulatedClock& clock_;
   TerminalDisplay& terminal_;
+  const CountingSink& sink_;
+  const UserAtKeyWaits& keys_;
   std::int64_t epoch_ns_;
   std::array<std::optional<Look>, kCellCount> shown_{};
-  std::int64_t bound_bytes_ = 0;
-  std::int64_t updates_ = 0;
+  std::array<PartCount, kParts> parts_{};
 };
 
 const char* ModeName(ColourMode mode) {
@@ -180,18 +203,20 @@ const char* ModeName(ColourMode mode) {
   return "?";
 }
 
+double Ratio(std::int64_t bytes, std::int64_t bound) {
+  return static_cast<double>(bytes) / static_cast<double>(std::max<std::int64_t>(bound, 1));
+}
+
 void BM_ShowOutputAgainstBound(benchmark::State& state) {
   Settings settings;
   settings.colour = static_cast<ColourMode>(state.range(0));
   settings.pace = state.range(1) != 0 ? PaceMode::kPc : PaceMode::kOff;
-  std::int64_t bytes = 0;
-  std::int64_t bound = 0;
-  std::int64_t updates = 0;
-  std::int64_t writes = 0;
+  CountingSink sink;
+  std::array<PartCount, kParts> parts{};
   double show_seconds = 0.0;
   for (auto _ : state) {
     SimulatedClock clock;
-    CountingSink sink;
+    sink = CountingSink();
     QuietPort port;
     Interrupts interrupts;
     UserAtKeyWaits keys(clock);
@@ -199,31 +224,32 @@ void BM_ShowOutputAgainstBound(benchmark::State& state) {
     TunePlayer tune(clock, silence, PlaybackTimer::kPlayerCalls);
     {
       TerminalDisplay terminal(sink, clock, port, settings);
-      BoundedDisplay display(clock, terminal);
-      Console console("HAIRYLAR", ConsoleDevices{display, keys, clock, interrupts, tune, nullptr,
-                                                 true});
+      BoundedDisplay display(clock, terminal, sink, keys);
+      Console console("HAIRYLAR",
+                      ConsoleDevices{display, keys, clock, interrupts, tune, nullptr, true});
       try {
         show::RunShow(console);
       } catch (const ProgramEnd&) {
       }
-      bound = display.Bound();
-      updates = display.Updates();
+      parts = display.Parts();
     }  // the display's last bytes give the terminal back
-    bytes = sink.Bytes();
-    writes = sink.Writes();
-    state.counters["pen"] = static_cast<double>(sink.pen_bytes);
-    state.counters["move"] = static_cast<double>(sink.move_bytes);
-    state.counters["text"] = static_cast<double>(sink.text_bytes);
-    state.counters["other"] = static_cast<double>(sink.other_bytes);
     show_seconds = static_cast<double>(clock.MonotonicNs()) / kNanosPerSecond;
+  }
+  std::int64_t bound = 0;
+  for (const PartCount& part : parts) {
+    bound += part.bound;
   }
   state.SetLabel(std::string(ModeName(settings.colour)) + " colours, pacing " +
                  (settings.pace == PaceMode::kPc ? "on" : "off"));
-  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["bytes"] = static_cast<double>(sink.total);
   state.counters["bound"] = static_cast<double>(bound);
-  state.counters["ratio"] = static_cast<double>(bytes) / static_cast<double>(bound);
-  state.counters["updates"] = static_cast<double>(updates);
-  state.counters["writes"] = static_cast<double>(writes);
+  state.counters["ratio"] = Ratio(sink.total, bound);
+  state.counters["pages_ratio"] = Ratio(parts[kPages].bytes, parts[kPages].bound);
+  state.counters["title_ratio"] = Ratio(parts[kTitlePage].bytes, parts[kTitlePage].bound);
+  state.counters["blink_ratio"] = Ratio(parts[kBlink].bytes, parts[kBlink].bound);
+  state.counters["text"] = static_cast<double>(sink.text);
+  state.counters["moves"] = static_cast<double>(sink.moves);
+  state.counters["pens"] = static_cast<double>(sink.pens);
   state.counters["show_s"] = show_seconds;
 }
 

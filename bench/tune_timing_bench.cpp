@@ -1,6 +1,8 @@
 // The show's tune on the real timer: how far from its schedule each sound
 // starts (goal: every start within 1 ms) and when PlayTune returns against
 // tick 3241 (goal: within 5 ms), through a real Console on the system clock.
+// Beside it, the machine's own floor: a bare thread sleeping to the same 64
+// starts, which shows how late this machine wakes a sleeper on its own.
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +97,31 @@ void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ShowTuneOnTheRealTimer)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_BareSleepsToTheSameStarts(benchmark::State& state) {
+  std::vector<std::int64_t> errors_ns;
+  for (auto _ : state) {
+    SystemClock clock;
+    const std::int64_t run_start_ns = clock.MonotonicNs();
+    std::int64_t tick = 0;
+    for (const TuneSound& sound : test::ShowTuneSounds()) {
+      const std::int64_t start_ns = run_start_ns + TicksToNs(tick);
+      clock.SleepUntil(start_ns);
+      errors_ns.push_back(clock.MonotonicNs() - start_ns);
+      tick += sound.duration_ticks;
+    }
+  }
+  const auto [min_error, max_error] = std::minmax_element(errors_ns.begin(), errors_ns.end());
+  state.counters["sounds"] = static_cast<double>(errors_ns.size());
+  state.counters["start_err_min_us"] = Micros(*min_error);
+  state.counters["start_err_max_us"] = Micros(*max_error);
+  state.counters["late_over_1ms"] =
+      static_cast<double>(std::count_if(errors_ns.begin(), errors_ns.end(), [](std::int64_t e) {
+        return std::llabs(e) > kNanosPerMilli;
+      }));
+}
+
+BENCHMARK(BM_BareSleepsToTheSameStarts)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace hairylark

@@ -103,8 +103,13 @@ BENCHMARK(BM_PauseOvershoot)
     ->Arg(100)
     ->Arg(150)
     ->Arg(30)
-    ->Arg(1000)
     ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PauseOvershoot)
+    ->ArgName("ms")
+    ->Arg(1000)
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

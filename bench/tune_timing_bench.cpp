@@ -1,8 +1,7 @@
 // The show's tune on the real timer: how far from its schedule each sound
 // starts (goal: every start within 1 ms) and when PlayTune returns against
 // tick 3241 (goal: within 5 ms), through a real Console on the system clock.
-// Beside it, the machine's own floor: a bare thread sleeping to the same 64
-// starts, which shows how late this machine wakes a sleeper on its own.
+// Beside it, the machine's own floor: how late a bare sleeping thread wakes.
 
 #include <benchmark/benchmark.h>
 
@@ -98,17 +97,19 @@ void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
 
 BENCHMARK(BM_ShowTuneOnTheRealTimer)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
-void BM_BareSleepsToTheSameStarts(benchmark::State& state) {
+// The machine's own floor: a bare thread sleeping to 1000 deadlines 15 ms
+// apart, on the same clock, and how late it wakes.
+void BM_BareSleeps(benchmark::State& state) {
+  constexpr int kSleeps = 1000;
+  constexpr std::int64_t kSpacingNs = 15 * kNanosPerMilli;
   std::vector<std::int64_t> errors_ns;
   for (auto _ : state) {
     SystemClock clock;
-    const std::int64_t run_start_ns = clock.MonotonicNs();
-    std::int64_t tick = 0;
-    for (const TuneSound& sound : test::ShowTuneSounds()) {
-      const std::int64_t start_ns = run_start_ns + TicksToNs(tick);
-      clock.SleepUntil(start_ns);
-      errors_ns.push_back(clock.MonotonicNs() - start_ns);
-      tick += sound.duration_ticks;
+    std::int64_t deadline_ns = clock.MonotonicNs();
+    for (int sleep = 0; sleep < kSleeps; ++sleep) {
+      deadline_ns += kSpacingNs;
+      clock.SleepUntil(deadline_ns);
+      errors_ns.push_back(clock.MonotonicNs() - deadline_ns);
     }
   }
   const auto [min_error, max_error] = std::minmax_element(errors_ns.begin(), errors_ns.end());
@@ -121,7 +122,7 @@ void BM_BareSleepsToTheSameStarts(benchmark::State& state) {
       }));
 }
 
-BENCHMARK(BM_BareSleepsToTheSameStarts)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BareSleeps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace hairylark

@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "console/console.h"
@@ -97,18 +100,24 @@ void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
 
 BENCHMARK(BM_ShowTuneOnTheRealTimer)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The machine's own floor: a bare thread sleeping to 1000 deadlines 15 ms
-// apart, on the same clock, and how late it wakes.
+// The machine's own floor: a bare thread waiting on a condition variable,
+// as the playback thread does, to 1000 deadlines 15 ms apart, and how late
+// it wakes.
 void BM_BareSleeps(benchmark::State& state) {
   constexpr int kSleeps = 1000;
   constexpr std::int64_t kSpacingNs = 15 * kNanosPerMilli;
   std::vector<std::int64_t> errors_ns;
   for (auto _ : state) {
     SystemClock clock;
+    std::mutex mutex;
+    std::condition_variable never_told;
+    std::unique_lock lock(mutex);
     std::int64_t deadline_ns = clock.MonotonicNs();
     for (int sleep = 0; sleep < kSleeps; ++sleep) {
       deadline_ns += kSpacingNs;
-      clock.SleepUntil(deadline_ns);
+      const std::chrono::steady_clock::time_point deadline{std::chrono::nanoseconds(deadline_ns)};
+      while (never_told.wait_until(lock, deadline) != std::cv_status::timeout) {
+      }
       errors_ns.push_back(clock.MonotonicNs() - deadline_ns);
     }
   }

@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
+#include "console/blink.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/page_picture.h"
 #include "console/simulated.h"
 #include "console/terminal_display.h"
 #include "show/show.h"

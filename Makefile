@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build show board test pictures install clean
+.PHONY: all build show board test bench pictures install clean
 
 all: build
 
@@ -20,6 +20,14 @@ board: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The performance figures (bench/README.md): the programs in a pseudo-
+# terminal, the in-process benchmarks, and peak memory also in a build
+# without SDL2.
+bench: build
+	cmake -S . -B $(BUILD)-nosdl $(CMAKE_FLAGS) -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DBUILD_TESTING=OFF
+	cmake --build $(BUILD)-nosdl -j $(JOBS) --target hairylar flipsie
+	bench/run --build $(BUILD) --no-sdl-build $(BUILD)-nosdl
+
 pictures: build
 	$(BUILD)/tools/screen_pictures --board-dir $(BUILD)/board docs/pictures
 
@@ -27,4 +35,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-nosdl

@@ -1,11 +1,15 @@
 // The show's tune on the real timer: how far from its schedule each sound
 // starts (goal: every start within 1 ms) and when PlayTune returns against
 // tick 3241 (goal: within 5 ms), through a real Console on the system clock.
+// Beside it, the machine's own floor: how late a bare sleeping thread wakes.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "console/console.h"
@@ -95,6 +99,39 @@ void BM_ShowTuneOnTheRealTimer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ShowTuneOnTheRealTimer)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The machine's own floor: a bare thread waiting on a condition variable,
+// as the playback thread does, to 1000 deadlines 15 ms apart, and how late
+// it wakes.
+void BM_BareSleeps(benchmark::State& state) {
+  constexpr int kSleeps = 1000;
+  constexpr std::int64_t kSpacingNs = 15 * kNanosPerMilli;
+  std::vector<std::int64_t> errors_ns;
+  for (auto _ : state) {
+    SystemClock clock;
+    std::mutex mutex;
+    std::condition_variable never_told;
+    std::unique_lock lock(mutex);
+    std::int64_t deadline_ns = clock.MonotonicNs();
+    for (int sleep = 0; sleep < kSleeps; ++sleep) {
+      deadline_ns += kSpacingNs;
+      const std::chrono::steady_clock::time_point deadline{std::chrono::nanoseconds(deadline_ns)};
+      while (never_told.wait_until(lock, deadline) != std::cv_status::timeout) {
+      }
+      errors_ns.push_back(clock.MonotonicNs() - deadline_ns);
+    }
+  }
+  const auto [min_error, max_error] = std::minmax_element(errors_ns.begin(), errors_ns.end());
+  state.counters["sounds"] = static_cast<double>(errors_ns.size());
+  state.counters["start_err_min_us"] = Micros(*min_error);
+  state.counters["start_err_max_us"] = Micros(*max_error);
+  state.counters["late_over_1ms"] =
+      static_cast<double>(std::count_if(errors_ns.begin(), errors_ns.end(), [](std::int64_t e) {
+        return std::llabs(e) > kNanosPerMilli;
+      }));
+}
+
+BENCHMARK(BM_BareSleeps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace hairylark

@@ -9,6 +9,7 @@
 
 #include "console/settings.h"
 #include "console/signals.h"
+#include "console/sound_device_opening.h"
 #include "console/system.h"
 #include "console/terminal.h"
 #include "console/tone_output.h"
@@ -26,6 +27,11 @@ class NoDisplay : public Display {
 
 // Before the terminal is taken, so that a reason for silence can be read.
 std::unique_ptr<ToneOutput> OpenToneOutputTellingWhy(const Settings& settings) {
+  // The sound device opens beside the terminal's first page, which need not
+  // wait for it. Not beside a window: SDL starts one part at a time.
+  if (settings.audio == AudioMode::kAuto && settings.display == DisplayMode::kTerminal) {
+    return std::make_unique<BackgroundOpenedOutput>(OpenSoundDevice);
+  }
   std::string warnings;
   std::unique_ptr<ToneOutput> output = OpenToneOutput(settings, warnings);
   std::fputs(warnings.c_str(), stderr);

@@ -130,7 +130,11 @@ class SdlSoundDevice : public ToneOutput {
 
 std::unique_ptr<ToneOutput> OpenSoundDevice() {
   auto device = std::make_unique<SdlSoundDevice>();
-  if (!device->Open()) {
+  const bool opened = device->Open();
+  // SDL keeps an error buffer for each thread that calls it, and the thread
+  // that opens the device may end right after (console/sound_device_opening.h).
+  SDL_TLSCleanup();
+  if (!opened) {
     return nullptr;
   }
   return device;

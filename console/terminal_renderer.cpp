@@ -201,14 +201,14 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
   if (margin_border_ != screen.Border()) {
     PaintMargin(screen.Border(), out);
   }
+  pending_.clear();
+  bool one_pen = true;
   for (int index = 0; index < kCellCount; ++index) {
     const auto bit = static_cast<std::size_t>(index);
     if (!all_unknown_ && !cells.test(bit)) {
       continue;
     }
-    const int row = index / kColumns + 1;
-    const int column = index % kColumns + 1;
-    if (!Visible(row, column)) {
+    if (!Visible(index / kColumns + 1, index % kColumns + 1)) {
       continue;
     }
     const Look want = LookOf(screen.Cells()[bit], blink_on);
@@ -216,16 +216,67 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
     if (shown.known && LookAlike(shown.look, want)) {
       continue;
     }
-    MoveTo(OnTerminal(row, column), out);
-    Write(want, 1, out);
-    shown_[bit] = Shown{Look{want.glyph, *pen_}, true};
+    one_pen =
+        one_pen && (pending_.empty() ||
+                    LookAlike(pending_.front().look, Look{pending_.front().look.glyph, want.pen}));
+    pending_.push_back(Pending{index, want});
   }
   all_unknown_ = false;
+  if (one_pen) {
+    DrawPending(/*by_pen=*/false, out);
+  } else {
+    // Cells of two or more pens: in page order the pen changes back and
+    // forth (a checkered picture); drawn a pen at a time the cursor jumps
+    // more. Whichever takes fewer bytes goes out.
+    const auto shown_before = shown_;
+    const std::optional<Pen> pen_before = pen_;
+    const std::optional<Position> cursor_before = cursor_;
+    std::string in_page_order;
+    DrawPending(/*by_pen=*/false, in_page_order);
+    const auto shown_in_page_order = shown_;
+    const std::optional<Pen> pen_in_page_order = pen_;
+    const std::optional<Position> cursor_in_page_order = cursor_;
+    shown_ = shown_before;
+    pen_ = pen_before;
+    cursor_ = cursor_before;
+    std::string by_pen;
+    DrawPending(/*by_pen=*/true, by_pen);
+    if (in_page_order.size() <= by_pen.size()) {
+      shown_ = shown_in_page_order;
+      pen_ = pen_in_page_order;
+      cursor_ = cursor_in_page_order;
+      out += in_page_order;
+    } else {
+      out += by_pen;
+    }
+  }
   if (cursor.visible) {
     MoveTo(CursorTarget(cursor), out);
     if (cursor_visible_ != true) {
       out += kShowCursor;
       cursor_visible_ = true;
+    }
+  }
+}
+
+void TerminalRenderer::DrawPending(bool by_pen, std::string& out) {
+  drawn_.assign(pending_.size(), false);
+  std::size_t first = 0;
+  while (first < pending_.size()) {
+    // The first cell not drawn yet, then (by pen) only the later ones that
+    // the pen it leaves draws as they stand.
+    for (std::size_t next = first; next < pending_.size(); ++next) {
+      const Pending& cell = pending_[next];
+      if (drawn_[next] || (by_pen && next != first && PenFor(cell.look) != *pen_)) {
+        continue;
+      }
+      MoveTo(OnTerminal(cell.index / kColumns + 1, cell.index % kColumns + 1), out);
+      Write(cell.look, 1, out);
+      shown_[static_cast<std::size_t>(cell.index)] = Shown{Look{cell.look.glyph, *pen_}, true};
+      drawn_[next] = true;
+    }
+    while (first < pending_.size() && drawn_[first]) {
+      ++first;
     }
   }
 }
@@ -326,13 +377,17 @@ std::optional<std::string> TerminalRenderer::RewriteGap(Position target) const {
   return bytes;
 }
 
-void TerminalRenderer::Write(const Look& look, int count, std::string& out) {
+TerminalRenderer::Pen TerminalRenderer::PenFor(const Look& look) const {
   Pen pen = look.pen;
   if (pen_ && ShowsOnlyBackground(look) && !pen_->reverse) {
     pen = *pen_;  // keep what does not show
     pen.background = look.pen.background;
   }
-  SetPen(pen, out);
+  return pen;
+}
+
+void TerminalRenderer::Write(const Look& look, int count, std::string& out) {
+  SetPen(PenFor(look), out);
   for (int written = 0; written < count; ++written) {
     AppendUtf8(out, look.glyph);
   }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "console/settings.h"
@@ -90,6 +91,15 @@ class TerminalRenderer {
   // The bytes that rewrite the cells between the cursor and the target on
   // its row without changing how they look; none when that is not possible.
   std::optional<std::string> RewriteGap(Position target) const;
+  struct Pending {
+    int index = 0;  // the cell's number on the page
+    Look look;
+  };
+  // Draws the pending cells: in page order, or a pen at a time.
+  void DrawPending(bool by_pen, std::string& out);
+  // The pen that draws the look: its own, or for a plain blank the pen in
+  // use with the blank's background.
+  Pen PenFor(const Look& look) const;
   // Writes `count` cells of the glyph in the pen, from the cursor on.
   void Write(const Look& look, int count, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
@@ -108,6 +118,8 @@ class TerminalRenderer {
   std::optional<bool> cursor_visible_;
   std::optional<int> margin_border_;  // the border colour the margin shows
   bool all_unknown_ = true;
+  std::vector<Pending> pending_;
+  std::vector<bool> drawn_;
 };
 
 }  // namespace hairylark

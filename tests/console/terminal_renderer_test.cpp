@@ -169,6 +169,54 @@ TEST(TerminalRendererTest, AGapIsRewrittenOnlyWhenItsCellsShareThePen) {
   EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[5;10H\x1b[37mX\x1b[CY");
 }
 
+int PenChanges(const std::string& out) {
+  int changes = 0;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_of("ABCDHJKlhm", at + 2);
+    changes += end != std::string::npos && out[end] == 'm' ? 1 : 0;
+  }
+  return changes;
+}
+
+// A batch of cells in two pens that alternate along the row (the producer's
+// checkered frame) goes out a pen at a time; one where page order is
+// shorter (a word with one letter in another colour) goes in page order.
+TEST(TerminalRendererTest, ABatchInSeveralPensGoesOutInTheShorterOrder) {
+  Screen screen;
+  TerminalRenderer renderer(Style(ColourMode::kTrueColour));
+  FakeTerminal terminal(kRows, kColumns);
+  terminal.Feed(RenderChanges(renderer, screen));
+  for (int column = 60; column < 80; ++column) {
+    Put(screen, 17, column, 0xDB, (column / 2) % 2 == 0 ? 0x12 : 0x21);
+  }
+  const std::string checkered = RenderChanges(renderer, screen);
+  terminal.Feed(checkered);
+  EXPECT_EQ(PenChanges(checkered), 2) << "one pen, then the other";
+  for (int column = 60; column < 80; ++column) {
+    EXPECT_EQ(terminal.At(17, column).pen.foreground,
+              (column / 2) % 2 == 0 ? "38;2;0;170;0" : "38;2;0;0;170")
+        << "column " << column;
+  }
+
+  // In 16 colours a pen costs little, and going back for the yellow letter
+  // would cost more than changing the pen twice.
+  Screen text;
+  TerminalRenderer sixteen(Style(ColourMode::k16));
+  FakeTerminal terminal16(kRows, kColumns);
+  terminal16.Feed(RenderChanges(sixteen, text));
+  const std::string words = "Hello, world!";
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    Put(text, 5, 10 + static_cast<int>(k), static_cast<std::uint8_t>(words[k]),
+        k == 1 ? 0x0E : 0x07);
+  }
+  const std::string hello = RenderChanges(sixteen, text);
+  terminal16.Feed(hello);
+  EXPECT_EQ(hello, "\x1b[5;10HH\x1b[93me\x1b[37mllo, world!");
+  EXPECT_EQ(terminal16.Text(5).substr(9, words.size()), words);
+  EXPECT_EQ(terminal16.UnknownSequences(), 0);
+}
+
 // Random changes drawn one batch after another end up looking exactly as
 // one full drawing of the final screen, in every style and size.
 TEST(TerminalRendererTest, ChangesDrawnOneAfterAnotherLookLikeAFullRepaint) {

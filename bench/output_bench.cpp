@@ -1,0 +1,268 @@
+// The bytes the whole show sends to a terminal, against a lower bound: the
+// UTF-8 bytes of the cells whose look actually changed, update by update
+// (goal: at most 1.5 times the bound).
+//
+// The show runs in simulated time on the real terminal display and
+// renderer, paced and with the emulated blink, writing into a counting
+// sink; a user presses each key one second after its wait begins. Beside
+// the display, the bound keeps its own copy of what the terminal shows
+// (glyph after the blink phase, foreground and background; a plain blank
+// shows only its background) and, at every Show and Idle, counts the glyph
+// bytes of each cell whose look differs from that copy. Escape sequences
+// count for nothing in the bound. The terminal starts unknown, so the first
+// update counts every cell.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "console/blink.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/simulated.h"
+#include "console/terminal_display.h"
+#include "show/show.h"
+
+namespace hairylark {
+namespace {
+
+constexpr std::int64_t kThinkTimeNs = kNanosPerSecond;
+
+// Counts what it is sent, by kind: SGR (pens), cursor moves (CSI A-D, H and
+// CR), other escape sequences and text.
+class CountingSink : public OutputStream {
+ public:
+  void Write(std::string_view bytes) override {
+    total += static_cast<std::int64_t>(bytes.size());
+    for (const char byte : bytes) {
+      Classify(byte);
+    }
+  }
+
+  std::int64_t total = 0;
+  std::int64_t pens = 0;
+  std::int64_t moves = 0;
+  std::int64_t text = 0;
+  std::int64_t other = 0;
+
+ private:
+  void Classify(char byte) {
+    if (sequence_ > 0 || byte == '\x1b') {
+      ++sequence_;
+      if (sequence_ > 2 && byte >= '@' && byte <= '~') {
+        const bool move = std::string_view("ABCDH").find(byte) != std::string_view::npos;
+        (byte == 'm' ? pens : move ? moves : other) += sequence_;
+        sequence_ = 0;
+      }
+    } else if (byte == '\r') {
+      ++moves;
+    } else {
+      ++text;
+    }
+  }
+
+  std::int64_t sequence_ = 0;
+};
+
+// An 80 x 25 terminal that never resizes or suspends.
+class QuietPort : public TerminalPort {
+ public:
+  TerminalSize Size() override { return {}; }
+  TerminalEvent TakeEvent() override { return TerminalEvent::kNone; }
+  void Suspend() override {}
+  void PumpInput() override {}
+};
+
+// A user who presses a key a while after each key wait begins.
+class UserAtKeyWaits : public KeySource {
+ public:
+  explicit UserAtKeyWaits(SimulatedClock& clock) : clock_(clock) {}
+
+  KeyPoll WaitForKey(std::int64_t max_wait_ns) override {
+    if (!wait_start_ns_) {
+      wait_start_ns_ = clock_.MonotonicNs();
+    }
+    const std::int64_t key_at_ns = *wait_start_ns_ + kThinkTimeNs;
+    if (clock_.MonotonicNs() < key_at_ns) {
+      clock_.SleepUntil(std::min(key_at_ns, clock_.MonotonicNs() + max_wait_ns));
+      return KeyPoll{KeyPoll::Kind::kNone, 0};
+    }
+    wait_start_ns_.reset();
+    ++keys_given_;
+    return KeyPoll{KeyPoll::Kind::kKey, ' '};
+  }
+  void DiscardTypeAhead() override {}
+  int KeysGiven() const { return keys_given_; }
+
+ private:
+  SimulatedClock& clock_;
+  std::optional<std::int64_t> wait_start_ns_;
+  int keys_given_ = 0;
+};
+
+// The look of a cell as the bound sees it.
+struct Look {
+  char32_t glyph = U' ';
+  int foreground = -1;
+  int background = -1;
+  friend bool operator==(const Look&, const Look&) = default;
+};
+
+Look LookOf(const ScreenCell& cell, bool blink_on) {
+  Look look{Cp437Glyph(cell.code), cell.attribute & 0x0F, (cell.attribute >> 4) & 0x07};
+  if ((cell.attribute & 0x80) != 0 && !blink_on) {
+    look.glyph = U' ';
+  }
+  if (look.glyph == U' ') {
+    look.foreground = -1;  // a blank shows only its background
+  }
+  return look;
+}
+
+int Utf8Bytes(char32_t glyph) {
+  std::string bytes;
+  AppendUtf8(bytes, glyph);
+  return static_cast<int>(bytes.size());
+}
+
+// The parts of the show whose bytes and bound are counted apart.
+enum Part { kPages, kTitlePage, kBlink, kParts };
+constexpr int kPageKeys = 4;
+
+struct PartCount {
+  std::int64_t bytes = 0;
+  std::int64_t bound = 0;
+};
+
+// The terminal display, and beside it the bound.
+class BoundedDisplay : public Display {
+ public:
+  BoundedDisplay(SimulatedClock& clock, TerminalDisplay& terminal, const CountingSink& sink,
+                 const UserAtKeyWaits& keys)
+      : clock_(clock),
+        terminal_(terminal),
+        sink_(sink),
+        keys_(keys),
+        epoch_ns_(clock.MonotonicNs()) {}
+
+  void Show(const Screen& screen, const ScreenChanges& changes) override {
+    Counted(keys_.KeysGiven() < kPageKeys ? kPages : kTitlePage, screen,
+            [&] { terminal_.Show(screen, changes); });
+  }
+  void Idle(const Screen& screen) override {
+    Counted(kBlink, screen, [&] { terminal_.Idle(screen); });
+  }
+
+  const std::array<PartCount, kParts>& Parts() const { return parts_; }
+
+ private:
+  template <typename Draw>
+  void Counted(Part part, const Screen& screen, Draw draw) {
+    const std::int64_t bytes_before = sink_.total;
+    // Before the display draws, at the same moment, so with the same phase.
+    parts_[part].bound += ChangedGlyphBytes(screen);
+    draw();
+    parts_[part].bytes += sink_.total - bytes_before;
+  }
+
+  std::int64_t ChangedGlyphBytes(const Screen& screen) {
+    const bool blink_on = ((clock_.MonotonicNs() - epoch_ns_) / kBlinkPhaseNs) % 2 == 0;
+    std::int64_t bytes = 0;
+    for (std::size_t cell = 0; cell < shown_.size(); ++cell) {
+      const Look look = LookOf(screen.Cells()[cell], blink_on);
+      if (!shown_[cell] || !(*shown_[cell] == look)) {
+        bytes += Utf8Bytes(look.glyph);
+        shown_[cell] = look;
+      }
+    }
+    return bytes;
+  }
+
+  SimulatedClock& clock_;
+  TerminalDisplay& terminal_;
+  const CountingSink& sink_;
+  const UserAtKeyWaits& keys_;
+  std::int64_t epoch_ns_;
+  std::array<std::optional<Look>, kCellCount> shown_{};
+  std::array<PartCount, kParts> parts_{};
+};
+
+const char* ModeName(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::kTrueColour:
+      return "truecolor";
+    case ColourMode::k256:
+      return "256";
+    case ColourMode::k16:
+      return "16";
+  }
+  return "?";
+}
+
+double Ratio(std::int64_t bytes, std::int64_t bound) {
+  return static_cast<double>(bytes) / static_cast<double>(std::max<std::int64_t>(bound, 1));
+}
+
+void BM_ShowOutputAgainstBound(benchmark::State& state) {
+  Settings settings;
+  settings.colour = static_cast<ColourMode>(state.range(0));
+  settings.pace = state.range(1) != 0 ? PaceMode::kPc : PaceMode::kOff;
+  CountingSink sink;
+  std::array<PartCount, kParts> parts{};
+  double show_seconds = 0.0;
+  for (auto _ : state) {
+    SimulatedClock clock;
+    sink = CountingSink();
+    QuietPort port;
+    Interrupts interrupts;
+    UserAtKeyWaits keys(clock);
+    SilentOutput silence;
+    TunePlayer tune(clock, silence, PlaybackTimer::kPlayerCalls);
+    {
+      TerminalDisplay terminal(sink, clock, port, settings);
+      BoundedDisplay display(clock, terminal, sink, keys);
+      Console console("HAIRYLAR",
+                      ConsoleDevices{display, keys, clock, interrupts, tune, nullptr, true});
+      try {
+        show::RunShow(console);
+      } catch (const ProgramEnd&) {
+      }
+      parts = display.Parts();
+    }  // the display's last bytes give the terminal back
+    show_seconds = static_cast<double>(clock.MonotonicNs()) / kNanosPerSecond;
+  }
+  std::int64_t bound = 0;
+  for (const PartCount& part : parts) {
+    bound += part.bound;
+  }
+  state.SetLabel(std::string(ModeName(settings.colour)) + " colours, pacing " +
+                 (settings.pace == PaceMode::kPc ? "on" : "off"));
+  state.counters["bytes"] = static_cast<double>(sink.total);
+  state.counters["bound"] = static_cast<double>(bound);
+  state.counters["ratio"] = Ratio(sink.total, bound);
+  state.counters["pages_ratio"] = Ratio(parts[kPages].bytes, parts[kPages].bound);
+  state.counters["title_ratio"] = Ratio(parts[kTitlePage].bytes, parts[kTitlePage].bound);
+  state.counters["blink_ratio"] = Ratio(parts[kBlink].bytes, parts[kBlink].bound);
+  state.counters["text"] = static_cast<double>(sink.text);
+  state.counters["moves"] = static_cast<double>(sink.moves);
+  state.counters["pens"] = static_cast<double>(sink.pens);
+  state.counters["show_s"] = show_seconds;
+}
+
+BENCHMARK(BM_ShowOutputAgainstBound)
+    ->ArgNames({"colour", "pace"})
+    ->Args({static_cast<int>(ColourMode::kTrueColour), 1})
+    ->Args({static_cast<int>(ColourMode::k256), 1})
+    ->Args({static_cast<int>(ColourMode::k16), 1})
+    ->Args({static_cast<int>(ColourMode::k256), 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace hairylark
+
+BENCHMARK_MAIN();

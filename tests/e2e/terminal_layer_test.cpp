@@ -21,12 +21,17 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Under AddressSanitizer a SIGSEGV ends in its report and exit status 1.
+// Under AddressSanitizer a SIGSEGV ends in its report and exit status 1,
+// under ThreadSanitizer in its report and exit status 66.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSegvStatus = 1;
+#elif defined(__SANITIZE_THREAD__)
+constexpr int kSegvStatus = 66;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 constexpr int kSegvStatus = 1;
+#elif __has_feature(thread_sanitizer)
+constexpr int kSegvStatus = 66;
 #else
 constexpr int kSegvStatus = 128 + SIGSEGV;
 #endif

@@ -39,10 +39,18 @@ std::string PictureCodes(int row) {
   return codes;
 }
 
+// From the title page to the board: its key, then the board's heading.
+bool ToTheBoard(TmuxSession& session) {
+  if (!session.WaitForText("Presents:")) {  // what fits of the title page in any terminal here
+    return false;
+  }
+  session.Type("x");
+  return session.WaitForText(kBoardHeading);
+}
+
 // Ends the board from its title page: a key for the board, then Q.
 void EndTheBoard(TmuxSession& session, const std::string& what) {
-  session.Type("x");
-  ASSERT_TRUE(session.WaitForText(kBoardHeading)) << what << "\n" << session.Capture();
+  ASSERT_TRUE(ToTheBoard(session)) << what << "\n" << session.Capture();
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0) << what;
   ExpectTerminalGivenBack(session, what);
@@ -90,9 +98,7 @@ TEST_F(TerminalKindsTest, EightOrSixteenColours) {
       options.environment["HAIRYLARK_COLOUR"] = c.colour;
     }
     TmuxSession session(BoardThenMark(), options);
-    ASSERT_TRUE(session.WaitForText(kBoardTitle)) << c.what;
-    session.Type("x");
-    ASSERT_TRUE(session.WaitForText(kBoardHeading)) << c.what;
+    ASSERT_TRUE(ToTheBoard(session)) << c.what;
     const std::string capture = session.Capture(/*with_escapes=*/true);
     const CapturedPen pen = PenOf(capture, "HAIRYLARK SOFTWARE:");
     EXPECT_TRUE(pen.found) << c.what;
@@ -157,9 +163,7 @@ TEST_F(TerminalKindsTest, ALocaleWithoutUtf8GetsAsciiStandIns) {
       options.environment["LANG"] = c.lang;
     }
     TmuxSession session(BoardThenMark(), options);
-    ASSERT_TRUE(session.WaitForText(kBoardTitle)) << c.what;
-    session.Type("x");
-    ASSERT_TRUE(session.WaitForText(kBoardHeading)) << c.what;
+    ASSERT_TRUE(ToTheBoard(session)) << c.what;
     session.Type("A1");
     ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
       return session.Row(7).rfind("A1", 0) == 0;

@@ -75,6 +75,23 @@ TEST_F(TerminalKindsTest, ASmallerTerminalShowsTheTopLeftOfThePage) {
   EXPECT_EQ(tiny.TerminalModesAfter(), tiny.TerminalModesBefore());
 }
 
+TEST_F(TerminalKindsTest, ANonBlockingTerminalIsDrawnWhole) {
+  // Large, so that one update is more than the terminal takes at once.
+  TmuxSession::Options options = BoardOptions();
+  options.width = 250;
+  options.height = 80;
+  TmuxSession session(BoardThenMark(ShellQuote(NONBLOCKING_PATH) + " "), options);
+  ASSERT_TRUE(ToTheBoard(session)) << session.Capture();
+  // The page in the middle: rows 28 to 52 of the terminal.
+  EXPECT_NE(session.Row(28).find(kBoardHeading), std::string::npos);
+  EXPECT_TRUE(session.WaitUntil([](const std::string& screen) {
+    return RowOf(screen, 52) != "" && RowOf(screen, 53) == "";
+  })) << "the board's last row";
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalGivenBack(session, "non-blocking");
+}
+
 TEST_F(TerminalKindsTest, EightOrSixteenColours) {
   struct Case {
     const char* what;

@@ -199,6 +199,8 @@ const char* ModeName(ColourMode mode) {
       return "256";
     case ColourMode::k16:
       return "16";
+    case ColourMode::k8:
+      return "8";
   }
   return "?";
 }

@@ -245,6 +245,7 @@ void Console::WaitUntil(std::int64_t monotonic_ns, bool honour_break) {
 }
 
 KeyPoll Console::NextKey() {
+  devices_.display.AwaitKey(screen_);
   for (;;) {
     CheckTermination();
     devices_.display.Idle(screen_);

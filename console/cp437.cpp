@@ -1,6 +1,7 @@
 #include "console/cp437.h"
 
 #include <array>
+#include <string_view>
 
 namespace hairylark {
 
@@ -44,6 +45,31 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U' ',
 };
 
+// The ASCII stand-ins, for terminals that cannot show UTF-8, sixteen codes
+// a row as above: letters without their accents, '+' '-' '|' '=' for the
+// lines, '#' for the full block, '_' and '"' for its lower and upper
+// halves, shades from '.' to '%'. Only 0x00, 0x20 and 0xFF are blanks.
+// clang-format off
+constexpr std::string_view kAscii =
+    " @@v***o#o#mfdd*"    // 0x00
+    "><|!PS=|^v><L-^v"    // 0x10
+    " !\"#$%&'()*+,-./"   // 0x20
+    "0123456789:;<=>?"    // 0x30
+    "@ABCDEFGHIJKLMNO"    // 0x40
+    "PQRSTUVWXYZ[\\]^_"   // 0x50
+    "`abcdefghijklmno"    // 0x60
+    "pqrstuvwxyz{|}~^"    // 0x70
+    "CueaaaaceeeiiiAA"    // 0x80
+    "EaAooouuyOUcLYPf"    // 0x90
+    "aiounNao?--%%!<>"    // 0xA0
+    ".:%|++++++|+++++"    // 0xB0
+    "++++-++++++++=++"    // 0xC0
+    "+++++++++++#_[]\""   // 0xD0
+    "aBGpSsutFTOd8fen"    // 0xE0
+    "=+><()/~o..vn2# ";   // 0xF0
+// clang-format on
+static_assert(kAscii.size() == 256);
+
 std::array<std::string, 256> EncodeAll() {
   std::array<std::string, 256> encoded;
   for (std::size_t code = 0; code < encoded.size(); ++code) {
@@ -55,6 +81,8 @@ std::array<std::string, 256> EncodeAll() {
 }  // namespace
 
 char32_t Cp437Glyph(std::uint8_t code) { return kGlyphs[code]; }
+
+char Cp437Ascii(std::uint8_t code) { return kAscii[code]; }
 
 const std::string& Cp437Utf8(std::uint8_t code) {
   static const std::array<std::string, 256> encoded = EncodeAll();

@@ -13,6 +13,12 @@ namespace hairylark {
 // house U+2302. 0x00, 0x20 and 0xFF all show as blanks (U+0020).
 char32_t Cp437Glyph(std::uint8_t code);
 
+// The ASCII character that stands in for it where the terminal cannot show
+// UTF-8: the letter without its accent, '+' '-' '|' '=' for the line
+// characters, '#' '_' '"' for the full, lower and upper half blocks, and so
+// on. Blanks (0x00, 0x20, 0xFF) stay blanks, and nothing else is one.
+char Cp437Ascii(std::uint8_t code);
+
 // The same character encoded as UTF-8.
 const std::string& Cp437Utf8(std::uint8_t code);
 

@@ -37,6 +37,9 @@ class Display {
   // Called over and over while the program waits (keys, pauses, tune), so
   // that a display can blink or redraw after a resize.
   virtual void Idle(const Screen& /*screen*/) {}
+  // Called as the program starts to wait for each key it reads, so that a
+  // display that cannot follow every change shows the page it waits on.
+  virtual void AwaitKey(const Screen& /*screen*/) {}
   // Called once after the program has ended (not when it was terminated):
   // a display that goes away with the process, a window, keeps the final
   // page up until the user dismisses it, as the PC's screen stayed.

@@ -1,12 +1,16 @@
 #include "console/program.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 
+#include "console/page_text_display.h"
 #include "console/settings.h"
 #include "console/signals.h"
 #include "console/sound_device_opening.h"
@@ -25,8 +29,62 @@ class NoDisplay : public Display {
   void Show(const Screen& /*screen*/, const ScreenChanges& /*changes*/) override {}
 };
 
-// Before the terminal is taken, so that a reason for silence can be read.
-std::unique_ptr<ToneOutput> OpenToneOutputTellingWhy(const Settings& settings) {
+// A standard stream closed at start would be taken by the next file the
+// program opens (the WAV file, the screen image), and the program's output
+// would go into that file: each closed one gets /dev/null instead.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+}
+
+// Whether standard error is the terminal the page is drawn on.
+bool ErrorsGoToTheOutputTerminal() {
+  struct stat output {};
+  struct stat errors {};
+  return isatty(STDERR_FILENO) == 1 && fstat(STDOUT_FILENO, &output) == 0 &&
+         fstat(STDERR_FILENO, &errors) == 0 && output.st_rdev == errors.st_rdev;
+}
+
+// The messages of the start (a bad setting, no WAV file, no window). On
+// the terminal the page is drawn on they would be drawn over at once, so
+// there they wait until the terminal has been given back; anywhere else
+// they go out at once.
+class StartMessages {
+ public:
+  StartMessages() = default;
+  ~StartMessages() { Flush(); }
+  StartMessages(const StartMessages&) = delete;
+  StartMessages& operator=(const StartMessages&) = delete;
+
+  void Add(std::string_view text) {
+    text_ += text;
+    if (!held_) {
+      Flush();
+    }
+  }
+  void Flush() {
+    std::fputs(text_.c_str(), stderr);
+    text_.clear();
+    held_ = false;
+  }
+
+ private:
+  std::string text_;
+  bool held_ = true;  // until the program knows where its page goes
+};
+
+// The output HAIRYLARK_AUDIO asks for; why it cannot be had goes to the
+// start's messages.
+std::unique_ptr<ToneOutput> OpenToneOutputTellingWhy(const Settings& settings,
+                                                     StartMessages& messages) {
   // The sound device opens beside the terminal's first page, which need not
   // wait for it. Not beside a window: SDL starts one part at a time.
   if (settings.audio == AudioMode::kAuto && settings.display == DisplayMode::kTerminal) {
@@ -34,18 +92,18 @@ std::unique_ptr<ToneOutput> OpenToneOutputTellingWhy(const Settings& settings) {
   }
   std::string warnings;
   std::unique_ptr<ToneOutput> output = OpenToneOutput(settings, warnings);
-  std::fputs(warnings.c_str(), stderr);
+  messages.Add(warnings);
   return output;
 }
 
 // Everything one run needs, in the order it must be built and torn down:
 // the terminal gives the screen and its modes back when it goes.
 struct Machine {
-  Machine(std::string_view module_name, const Settings& settings)
+  Machine(std::string_view module_name, const Settings& settings, StartMessages& messages)
       : output_is_console(isatty(STDOUT_FILENO) == 1),
         input_is_console(isatty(STDIN_FILENO) == 1),
         routing(interrupts),
-        tone_output(OpenToneOutputTellingWhy(settings)),
+        tone_output(OpenToneOutputTellingWhy(settings, messages)),
         tune(clock, *tone_output, PlaybackTimer::kOwnThread) {
     // The window, when asked for and possible, is the console: its page
     // and its keyboard, whatever standard input and output are.
@@ -58,17 +116,28 @@ struct Machine {
         keys = window_keys.get();
         output_is_console = true;
         input_is_console = true;
+        messages.Flush();
         return;
       }
-      std::fprintf(stderr, "HAIRYLARK_DISPLAY=window: %s; using the terminal\n", problem.c_str());
+      messages.Add("HAIRYLARK_DISPLAY=window: " + problem + "; using the terminal\n");
     }
-    if (output_is_console || input_is_console) {
-      terminal = std::make_unique<Terminal>(input_is_console ? STDIN_FILENO : -1,
-                                            output_is_console ? STDOUT_FILENO : -1, clock,
-                                            settings);
+    // A terminal that cannot place its cursor gets the page as text.
+    const bool page_as_text = output_is_console && settings.dumb_terminal;
+    const bool draws_on_terminal = output_is_console && !page_as_text;
+    if (!draws_on_terminal || !ErrorsGoToTheOutputTerminal()) {
+      messages.Flush();
     }
-    if (output_is_console) {
+    if (draws_on_terminal || input_is_console) {
+      terminal =
+          std::make_unique<Terminal>(input_is_console ? STDIN_FILENO : -1,
+                                     draws_on_terminal ? STDOUT_FILENO : -1, clock, settings);
+    }
+    if (draws_on_terminal) {
       display = terminal->DisplayOnOutput();
+    } else if (page_as_text) {
+      page_text_output = std::make_unique<FdOutput>(STDOUT_FILENO);
+      page_text_display = std::make_unique<PageTextDisplay>(*page_text_output, settings.charset);
+      display = page_text_display.get();
     } else {
       redirected_output = std::make_unique<FdOutput>(STDOUT_FILENO);
     }
@@ -91,6 +160,8 @@ struct Machine {
   std::unique_ptr<Display> window_display;
   std::unique_ptr<KeySource> window_keys;
   std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<OutputStream> page_text_output;
+  std::unique_ptr<Display> page_text_display;
   std::unique_ptr<FdKeys> redirected_keys;
   std::unique_ptr<OutputStream> redirected_output;
   Display* display = &no_display;
@@ -102,15 +173,15 @@ const char* LookUp(const char* name) { return std::getenv(name); }
 }  // namespace
 
 int RunProgram(std::string_view module_name, const std::function<void(Console&)>& body) {
+  OpenClosedStandardStreams();
+  StartMessages messages;
   std::string warnings;
   const Settings settings = ReadSettings(LookUp, warnings);
-  if (!warnings.empty()) {
-    std::fputs(warnings.c_str(), stderr);
-  }
+  messages.Add(warnings);
 
   ProgramEnd end;
   try {
-    Machine machine(module_name, settings);
+    Machine machine(module_name, settings, messages);
     Console console(module_name,
                     ConsoleDevices{*machine.display, *machine.keys, machine.clock,
                                    machine.interrupts, machine.tune,
@@ -125,10 +196,12 @@ int RunProgram(std::string_view module_name, const std::function<void(Console&)>
       machine.display->HoldFinalPage(console.screen());
     }
   } catch (const std::exception& error) {
+    messages.Flush();
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(module_name.size()), module_name.data(),
                  error.what());
     return EXIT_FAILURE;
   }
+  messages.Flush();
   if (end.reason == EndReason::kSignal) {
     DieBySignal(end.signal_number);
   }

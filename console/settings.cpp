@@ -37,7 +37,7 @@ void Pick(const Environment& environment, const Choice<Value, N>& choice, Value&
               accepted + "\n";
 }
 
-enum class ColourChoice { kAuto, kTrueColour, k256, k16 };
+enum class ColourChoice { kAuto, kTrueColour, k256, k16, k8 };
 
 ColourMode DetectColour(const Environment& environment) {
   const char* colorterm = environment("COLORTERM");
@@ -52,6 +52,25 @@ ColourMode DetectColour(const Environment& environment) {
   return ColourMode::k16;
 }
 
+// As the C library picks the locale: LC_ALL, else LC_CTYPE, else LANG (an
+// empty value counts as unset), else the C locale, which is ASCII.
+Charset DetectCharset(const Environment& environment) {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = environment(name);
+    if (value == nullptr || value[0] == '\0') {
+      continue;
+    }
+    std::string lower(value);
+    for (char& ch : lower) {
+      ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    const bool utf8 =
+        lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+    return utf8 ? Charset::kUtf8 : Charset::kAscii;
+  }
+  return Charset::kAscii;
+}
+
 }  // namespace
 
 Settings ReadSettings(const Environment& environment, std::string& warnings) {
@@ -59,11 +78,12 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
 
   ColourChoice colour = ColourChoice::kAuto;
   Pick(environment,
-       Choice<ColourChoice, 4>{"HAIRYLARK_COLOUR",
+       Choice<ColourChoice, 5>{"HAIRYLARK_COLOUR",
                                {{{"auto", ColourChoice::kAuto},
                                  {"truecolor", ColourChoice::kTrueColour},
                                  {"256", ColourChoice::k256},
-                                 {"16", ColourChoice::k16}}}},
+                                 {"16", ColourChoice::k16},
+                                 {"8", ColourChoice::k8}}}},
        colour, warnings);
   switch (colour) {
     case ColourChoice::kAuto:
@@ -77,6 +97,9 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
       break;
     case ColourChoice::k16:
       settings.colour = ColourMode::k16;
+      break;
+    case ColourChoice::k8:
+      settings.colour = ColourMode::k8;
       break;
   }
 
@@ -114,6 +137,9 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
 
   const char* no_colour = environment("NO_COLOR");
   settings.no_colour = no_colour != nullptr && no_colour[0] != '\0';
+  settings.charset = DetectCharset(environment);
+  const char* term = environment("TERM");
+  settings.dumb_terminal = term != nullptr && std::string_view(term) == "dumb";
   return settings;
 }
 

@@ -6,11 +6,13 @@
 
 namespace hairylark {
 
-enum class ColourMode { kTrueColour, k256, k16 };
+enum class ColourMode { kTrueColour, k256, k16, k8 };
 enum class BlinkMode { kTerminal, kEmulate, kOff };
 enum class PaceMode { kPc, kOff };
 enum class AudioMode { kAuto, kOff, kWav };
 enum class DisplayMode { kTerminal, kWindow };
+// What the locale's character set lets a terminal show.
+enum class Charset { kUtf8, kAscii };
 
 struct Settings {
   ColourMode colour = ColourMode::k16;
@@ -20,6 +22,8 @@ struct Settings {
   std::string wav_path;  // for AudioMode::kWav
   DisplayMode display = DisplayMode::kTerminal;
   bool no_colour = false;  // NO_COLOR is set and not empty
+  Charset charset = Charset::kUtf8;
+  bool dumb_terminal = false;  // TERM=dumb: a terminal that cannot place its cursor
 };
 
 // Looks a variable up; nullptr when it is not set.

@@ -46,6 +46,13 @@ void FdOutput::Write(std::string_view bytes) {
       if (errno == EINTR) {
         continue;
       }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // Non-blocking (a program before this one may have left the
+        // terminal so): wait until it takes more, as a blocking write does.
+        pollfd ready{fd_, POLLOUT, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
       broken_ = true;
       return;
     }

@@ -19,8 +19,9 @@ class SystemClock : public Clock {
   void SleepUntil(std::int64_t monotonic_ns) override;
 };
 
-// Bytes written to a file descriptor as they are. Once the reader has gone
-// (a closed pipe) further output is dropped.
+// Bytes written to a file descriptor as they are, all of them, also when
+// the descriptor is non-blocking. Once the reader has gone (a closed pipe)
+// further output is dropped.
 class FdOutput : public OutputStream {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}

@@ -115,13 +115,16 @@ constexpr int kLongestGapToRewrite = 4;
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(const Settings& settings, TerminalSize size)
-    : colour_(settings.colour), blink_(settings.blink), no_colour_(settings.no_colour) {
+    : colour_(settings.colour),
+      blink_(settings.blink),
+      no_colour_(settings.no_colour),
+      ascii_(settings.charset == Charset::kAscii) {
   Resize(size);
 }
 
 void TerminalRenderer::Resize(TerminalSize size) {
-  size_.rows = std::max(size.rows, 1);
-  size_.columns = std::max(size.columns, 1);
+  size_.rows = std::clamp(size.rows, 1, kMostTerminalRows);
+  size_.columns = std::clamp(size.columns, 1, kMostTerminalColumns);
   top_ = std::max(0, (size_.rows - kRows) / 2);
   left_ = std::max(0, (size_.columns - kColumns) / 2);
   Invalidate();
@@ -141,7 +144,7 @@ void TerminalRenderer::Invalidate() {
 TerminalRenderer::Look TerminalRenderer::LookOf(const ScreenCell& cell, bool blink_on) const {
   const int foreground = cell.attribute & 0x0F;
   const int background = (cell.attribute >> 4) & 0x07;
-  Look look{Cp437Glyph(cell.code), Pen{}};
+  Look look{ascii_ ? static_cast<char32_t>(Cp437Ascii(cell.code)) : Cp437Glyph(cell.code), Pen{}};
   if ((cell.attribute & kBlinkBit) != 0) {
     if (blink_ == BlinkMode::kTerminal) {
       look.pen.blink = true;
@@ -160,6 +163,8 @@ TerminalRenderer::Look TerminalRenderer::LookOf(const ScreenCell& cell, bool bli
   } else {
     look.pen.foreground = static_cast<std::int8_t>(foreground);
     look.pen.background = static_cast<std::int8_t>(background);
+    // Eight colours: the bright ones in bold, which such terminals show bright.
+    look.pen.bold = colour_ == ColourMode::k8 && foreground >= 8;
   }
   return look;
 }
@@ -453,6 +458,10 @@ void TerminalRenderer::AppendColour(bool foreground, int colour, std::string& pa
       params += std::to_string(base + kAnsiOfPc[static_cast<std::size_t>(colour % 8)]);
       break;
     }
+    case ColourMode::k8:
+      params +=
+          std::to_string((foreground ? 30 : 40) + kAnsiOfPc[static_cast<std::size_t>(colour % 8)]);
+      break;
   }
 }
 

@@ -32,6 +32,12 @@ struct TerminalSize {
   int columns = kColumns;
 };
 
+// The most rows and columns the renderer draws on. A terminal can claim
+// any size up to 65535 × 65535 (stty sets it); painting the margin of that
+// would take gigabytes. Beyond this the page sits in the top left part.
+inline constexpr int kMostTerminalRows = 1000;
+inline constexpr int kMostTerminalColumns = 1000;
+
 class TerminalRenderer {
  public:
   explicit TerminalRenderer(const Settings& settings, TerminalSize size = {});
@@ -108,6 +114,7 @@ class TerminalRenderer {
   ColourMode colour_;
   BlinkMode blink_;
   bool no_colour_;
+  bool ascii_;  // the locale cannot show UTF-8: ASCII stand-ins
   TerminalSize size_;
   int top_ = 0;   // terminal rows above the page
   int left_ = 0;  // terminal columns left of the page

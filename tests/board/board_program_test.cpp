@@ -175,19 +175,6 @@ std::u32string PictureGlyphs(int row) {
   return glyphs;
 }
 
-// The closing prompt drops the keys typed during its pause, so a key is
-// typed again until the program has taken one and ended.
-int TypeUntilExit(TmuxSession& session, const std::string& key) {
-  for (int attempt = 0; attempt < 25; ++attempt) {
-    session.Type(key);
-    const int status = session.WaitForExit(std::chrono::milliseconds(200));
-    if (status != -1) {
-      return status;
-    }
-  }
-  return -1;
-}
-
 class TerminalBoardTest : public WithBoardPicture {
  protected:
   void SetUp() override {
@@ -263,7 +250,7 @@ TEST_F(TerminalBoardTest, AMissingPictureReportsAndWaitsForAKey) {
             "File not found in line No line number in module FLIPSIE  at address 0B02:0201");
   EXPECT_EQ(session.Row(4), "Hit any key to return to system");
   EXPECT_FALSE(session.Exited());
-  EXPECT_EQ(TypeUntilExit(session, "k"), 0);
+  EXPECT_EQ(session.TypeUntilExit("k"), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }
 

@@ -29,6 +29,8 @@ TEST(SettingsTest, DefaultsWithAnEmptyEnvironment) {
   EXPECT_EQ(settings.audio, AudioMode::kAuto);
   EXPECT_EQ(settings.display, DisplayMode::kTerminal);
   EXPECT_FALSE(settings.no_colour);
+  EXPECT_EQ(settings.charset, Charset::kAscii) << "the C locale";
+  EXPECT_FALSE(settings.dumb_terminal);
   EXPECT_EQ(warnings, "");
 }
 
@@ -47,6 +49,8 @@ TEST(SettingsTest, ColourComesFromTheSettingOrFromTheTerminal) {
       {{{"HAIRYLARK_COLOUR", "256"}}, ColourMode::k256},
       {{{"HAIRYLARK_COLOUR", "truecolor"}, {"TERM", "dumb"}}, ColourMode::kTrueColour},
       {{{"HAIRYLARK_COLOUR", "auto"}, {"TERM", "screen-256color"}}, ColourMode::k256},
+      {{{"HAIRYLARK_COLOUR", "8"}, {"TERM", "xterm-256color"}}, ColourMode::k8},
+      {{{"TERM", "screen"}}, ColourMode::k16},
   };
   for (const Case& c : cases) {
     std::string warnings;
@@ -76,6 +80,32 @@ TEST(SettingsTest, EachVariableTakesItsValues) {
   EXPECT_FALSE(Read({{"NO_COLOR", ""}}, warnings).no_colour) << "an empty NO_COLOR is unset";
 }
 
+TEST(SettingsTest, TheLocaleSaysWhetherTheTerminalShowsUtf8AndTermWhetherItIsDumb) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    Charset charset;
+  };
+  const Case cases[] = {
+      {{{"LANG", "C.UTF-8"}}, Charset::kUtf8},
+      {{{"LANG", "en_GB.utf8"}}, Charset::kUtf8},
+      {{{"LANG", "de_DE.ISO-8859-1"}}, Charset::kAscii},
+      {{{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}}, Charset::kAscii},
+      {{{"LANG", "C"}, {"LC_CTYPE", "fr_FR.UTF-8"}}, Charset::kUtf8},
+      {{{"LC_CTYPE", "POSIX"}, {"LC_ALL", "en_US.UTF-8"}}, Charset::kUtf8},
+      {{{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "en_US.UTF-8"}}, Charset::kUtf8},
+      {{{"LANG", ""}}, Charset::kAscii},
+  };
+  for (const Case& c : cases) {
+    std::string warnings;
+    EXPECT_EQ(Read(c.variables, warnings).charset, c.charset)
+        << c.variables.begin()->first << "=" << c.variables.begin()->second;
+  }
+  std::string warnings;
+  EXPECT_TRUE(Read({{"TERM", "dumb"}}, warnings).dumb_terminal);
+  EXPECT_FALSE(Read({{"TERM", "dumb-emacs-ansi"}}, warnings).dumb_terminal);
+  EXPECT_FALSE(Read({{"TERM", ""}}, warnings).dumb_terminal) << "unset: an ANSI terminal";
+}
+
 TEST(SettingsTest, ABadValueWarnsOnceAndKeepsTheDefault) {
   struct Case {
     std::string variable;
@@ -83,8 +113,8 @@ TEST(SettingsTest, ABadValueWarnsOnceAndKeepsTheDefault) {
     std::string warning;
   };
   const Case cases[] = {
-      {"HAIRYLARK_COLOUR", "8",
-       "HAIRYLARK_COLOUR: unknown value \"8\"; accepted values: auto, truecolor, 256, 16\n"},
+      {"HAIRYLARK_COLOUR", "88",
+       "HAIRYLARK_COLOUR: unknown value \"88\"; accepted values: auto, truecolor, 256, 16, 8\n"},
       {"HAIRYLARK_BLINK", "yes",
        "HAIRYLARK_BLINK: unknown value \"yes\"; accepted values: terminal, emulate, off\n"},
       {"HAIRYLARK_PACE", "fast",

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "console/cp437.h"
@@ -107,6 +109,62 @@ TEST(TerminalRendererTest, ColoursInEachMode) {
       }
       EXPECT_EQ(terminal.At(2, colour + 1).pen.background, expected) << "background " << colour;
     }
+  }
+}
+
+TEST(TerminalRendererTest, EightColoursDrawTheBrightOnesInBold) {
+  const char* ansi8[8] = {"30", "34", "32", "36", "31", "35", "33", "37"};
+  Screen screen;
+  for (int colour = 0; colour < 16; ++colour) {
+    Put(screen, 1, colour + 1, 'X', static_cast<std::uint8_t>(colour | 0x10));
+  }
+  TerminalRenderer renderer(Style(ColourMode::k8));
+  const std::string out = RenderChanges(renderer, screen);
+  FakeTerminal terminal(kRows, kColumns);
+  terminal.Feed(out);
+  for (int colour = 0; colour < 16; ++colour) {
+    const FakeTerminal::Cell& cell = terminal.At(1, colour + 1);
+    EXPECT_EQ(cell.pen.foreground, ansi8[colour % 8]) << "foreground " << colour;
+    EXPECT_EQ(cell.pen.background, "44") << "foreground " << colour;
+    EXPECT_EQ(cell.pen.bold, colour >= 8) << "foreground " << colour;
+  }
+  const std::regex bright("\x1b\\[([0-9;]*;)?(9[0-7]|10[0-7])(;[0-9;]*)?m");
+  EXPECT_FALSE(std::regex_search(out, bright)) << "no bright colour codes";
+  EXPECT_EQ(terminal.UnknownSequences(), 0);
+}
+
+TEST(TerminalRendererTest, WithoutUtf8TheGlyphsAreAsciiStandIns) {
+  struct Case {
+    std::uint8_t code;
+    char ascii;
+  };
+  const Case cases[] = {{0x01, '@'}, {0xDB, '#'}, {0xDC, '_'}, {0xDF, '"'}, {0xC4, '-'},
+                        {0xB3, '|'}, {0xDA, '+'}, {0xCD, '='}, {0xB0, '.'}, {0x82, 'e'},
+                        {0x00, ' '}, {0xFF, ' '}, {'A', 'A'},  {0x7F, '^'}};
+  Settings settings = Style(ColourMode::k16);
+  settings.charset = Charset::kAscii;
+  Screen screen;
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    Put(screen, 1, static_cast<int>(index) + 1, cases[index].code, 0x07);
+  }
+  TerminalRenderer renderer(settings);
+  const std::string out = RenderChanges(renderer, screen);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char ch) {
+    return static_cast<unsigned char>(ch) < 0x80;
+  })) << "nothing but ASCII";
+  FakeTerminal terminal(kRows, kColumns);
+  terminal.Feed(out);
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    EXPECT_EQ(terminal.At(1, static_cast<int>(index) + 1).glyph,
+              static_cast<char32_t>(cases[index].ascii))
+        << int{cases[index].code};
+  }
+  // Every code but the blanks stands in as a printable character.
+  for (int code = 0; code < 256; ++code) {
+    const char ascii = Cp437Ascii(static_cast<std::uint8_t>(code));
+    const bool blank = code == 0x00 || code == 0x20 || code == 0xFF;
+    EXPECT_TRUE(ascii >= ' ' && ascii <= '~') << code;
+    EXPECT_EQ(ascii == ' ', blank) << code;
   }
 }
 
@@ -381,6 +439,23 @@ TEST(TerminalRendererTest, ASmallerTerminalShowsWhatFitsAndNothingScrolls) {
   EXPECT_EQ(grown.At(20, 61).glyph, U'x');
   EXPECT_EQ(grown.At(25, 80).glyph, U'x');
   EXPECT_EQ(grown.At(1, 1).glyph, U'T');
+}
+
+TEST(TerminalRendererTest, AnAbsurdTerminalSizeCostsNoMoreThanTheLargestOneDrawnOn) {
+  // stty can give a terminal any size up to 65535 x 65535; its margin
+  // alone would be gigabytes.
+  Screen screen;
+  Put(screen, 1, 1, 'T', 0x07);
+  TerminalRenderer renderer(Style(ColourMode::k16), TerminalSize{65535, 65535});
+  const std::string out = RenderChanges(renderer, screen);
+  EXPECT_LT(out.size(), std::size_t{4} * kMostTerminalRows * kMostTerminalColumns);
+  FakeTerminal terminal(kMostTerminalRows, kMostTerminalColumns);
+  terminal.Feed(out);
+  EXPECT_EQ(
+      terminal.At((kMostTerminalRows - kRows) / 2 + 1, (kMostTerminalColumns - kColumns) / 2 + 1)
+          .glyph,
+      U'T');
+  EXPECT_EQ(terminal.UnknownSequences(), 0);
 }
 
 TEST(TerminalRendererTest, TheCursorShowsWhereTheConsolesCursorStandsWhenVisibleAndAtRelease) {

@@ -9,12 +9,7 @@
 //   draw    drawing for ever (to be ended by a break or a signal)
 //   abort   a crash by SIGABRT
 //   segv    a crash by SIGSEGV
-//
-// With --own-group before the end it runs as a shell with job control runs
-// a job: in a process group of its own that has the terminal, its parent
-// waiting, so that a SIGTSTP stops it as Ctrl-Z does in an interactive shell.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -125,34 +120,8 @@ int RunProbe(std::string_view how) {
   });
 }
 
-void GiveTerminalTo(pid_t group) {
-  std::signal(SIGTTOU, SIG_IGN);
-  tcsetpgrp(STDIN_FILENO, group);
-  std::signal(SIGTTOU, SIG_DFL);
-}
-
-int RunInOwnGroup(std::string_view how) {
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    GiveTerminalTo(getpid());
-    return RunProbe(how);
-  }
-  setpgid(child, child);
-  GiveTerminalTo(child);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  GiveTerminalTo(getpgrp());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view first = argc > 1 ? argv[1] : "normal";
-  if (first == "--own-group") {
-    return RunInOwnGroup(argc > 2 ? argv[2] : "normal");
-  }
-  return RunProbe(first);
+  return RunProbe(argc > 1 ? argv[1] : "normal");
 }

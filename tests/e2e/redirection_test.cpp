@@ -2,6 +2,7 @@
 // printed lines go out as CP437 bytes ending in CR LF and nothing else,
 // each input byte is a key, and every end has exit status 0.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace hairylark::testing {
@@ -138,6 +142,41 @@ TEST(RedirectionTest, ABreakEndsWithStatus0AndATerminationSignalByThatSignal) {
   EXPECT_EQ(terminated.status, 128 + SIGTERM);
   const ProbeRun hung_up = RunProbe("pause", "q", "ENDING pause", SIGHUP);
   EXPECT_EQ(hung_up.status, 128 + SIGHUP);
+}
+
+TEST(RedirectionTest, ClosedOutputAndErrorStreamsTakeNoFileOfTheProgram) {
+  // With standard output and error closed, the WAV file opened at start
+  // would be descriptor 1, and the printed lines and the warning about the
+  // bad setting would go into it.
+  char folder[] = "/tmp/hairylark-closed-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string wav = std::string(folder) + "/tune.wav";
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(keys[0], STDIN_FILENO);
+    close(keys[0]);
+    close(keys[1]);
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    setenv("HAIRYLARK_AUDIO", ("wav:" + wav).c_str(), 1);
+    setenv("HAIRYLARK_COLOUR", "no-such-mode", 1);
+    execl(CONSOLE_PROBE_PATH, CONSOLE_PROBE_PATH, "normal", nullptr);
+    _exit(127);
+  }
+  close(keys[0]);
+  ASSERT_EQ(write(keys[1], "abq", 3), 3);
+  close(keys[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream file(wav, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.size(), 44U) << "a WAV header and no sound: " << bytes.substr(0, 80);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  std::remove(wav.c_str());
+  rmdir(folder);
 }
 
 }  // namespace

@@ -21,12 +21,17 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Under AddressSanitizer a SIGSEGV ends in its report and exit status 1.
+// Under AddressSanitizer a SIGSEGV ends in its report and exit status 1,
+// under ThreadSanitizer in its report and exit status 66.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSegvStatus = 1;
+#elif defined(__SANITIZE_THREAD__)
+constexpr int kSegvStatus = 66;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 constexpr int kSegvStatus = 1;
+#elif __has_feature(thread_sanitizer)
+constexpr int kSegvStatus = 66;
 #else
 constexpr int kSegvStatus = 128 + SIGSEGV;
 #endif
@@ -54,37 +59,6 @@ TmuxSession::Options With(std::map<std::string, std::string> environment, int wi
 int ProbePid(TmuxSession& session) {
   const std::string row = session.Row(6);
   return row.rfind("PID ", 0) == 0 ? std::atoi(row.c_str() + 4) : 0;
-}
-
-// The state letter of /proc/PID/stat: R, S, T (stopped), ...
-char ProcessState(int pid) {
-  const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t after_name = stat.rfind(')');
-  return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?'
-                                                                          : stat[after_name + 2];
-}
-
-bool WaitForState(int pid, char state) {
-  for (int poll = 0; poll < 250; ++poll) {
-    if (ProcessState(pid) == state) {
-      return true;
-    }
-    usleep(20'000);
-  }
-  return false;
-}
-
-// The closing prompt throws away the keys typed during its short pause, so
-// keys go on until one is taken; the exit status, or -1 at the timeout.
-int AnswerThePrompt(TmuxSession& session) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    session.Type("x");
-    const int status = session.WaitForExit(milliseconds(100));
-    if (status != -1) {
-      return status;
-    }
-  }
-  return -1;
 }
 
 class TerminalLayerTest : public ::testing::Test {
@@ -235,7 +209,7 @@ TEST_F(TerminalLayerTest, CtrlCIsTheBreakKeyAndNeverKillsTheProgram) {
   session.Type("a");
   ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
   EXPECT_EQ(session.Row(kKeysRow), "*Break*") << "at the cursor, before the key is shown";
-  EXPECT_EQ(AnswerThePrompt(session), 0);
+  EXPECT_EQ(session.TypeUntilExit("x"), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }
 
@@ -267,7 +241,7 @@ void CheckEnding(const Ending& ending) {
   session.Type(ending.type_then);
   if (*ending.prompt != '\0') {
     ASSERT_TRUE(session.WaitForText(ending.prompt)) << ending.name;
-    EXPECT_EQ(AnswerThePrompt(session), ending.status) << ending.name;
+    EXPECT_EQ(session.TypeUntilExit("x"), ending.status) << ending.name;
   } else {
     EXPECT_EQ(session.WaitForExit(), ending.status) << ending.name;
   }
@@ -336,7 +310,7 @@ TEST_F(TerminalLayerTest, ThePageSitsInTheMiddleOfALargerTerminalAndWhatFitsOfAS
 TEST_F(TerminalLayerTest, CtrlZGivesTheTerminalBackAndAResumeTakesItAndRedraws) {
   // In a process group of its own with the terminal, as a shell with job
   // control runs a job; the shell's part (fg) is a SIGCONT.
-  TmuxSession session(Probe("--own-group normal"));
+  TmuxSession session(ShellQuote(OWN_GROUP_PATH) + " " + Probe());
   ASSERT_TRUE(session.WaitForText("KEYS:"));
   const int pid = ProbePid(session);
   ASSERT_GT(pid, 0);
@@ -344,7 +318,7 @@ TEST_F(TerminalLayerTest, CtrlZGivesTheTerminalBackAndAResumeTakesItAndRedraws) 
   EXPECT_NE(raw_modes, session.TerminalModesBefore());
 
   session.Press("C-z");
-  ASSERT_TRUE(WaitForState(pid, 'T')) << "stopped";
+  ASSERT_TRUE(WaitForProcessState(pid, 'T')) << "stopped";
   EXPECT_EQ(session.TerminalModesNow(), session.TerminalModesBefore());
   EXPECT_TRUE(session.CursorNow().visible);
 

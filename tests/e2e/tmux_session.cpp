@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -81,6 +82,8 @@ TmuxSession::TmuxSession(const std::string& command, Options options)
   files_ = directory_template;
 
   std::string script = options.term.empty() ? "unset TERM; " : "export TERM=" + options.term + "; ";
+  script += options.locale.empty() ? "unset LC_ALL LC_CTYPE; "
+                                   : "export LC_ALL=" + ShellQuote(options.locale) + "; ";
   if (!options.working_directory.empty()) {
     script += "cd " + ShellQuote(options.working_directory) + " || exit; ";
   }
@@ -203,10 +206,105 @@ int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
 std::string TmuxSession::TerminalModesBefore() const { return ReadFile("stty-before"); }
 std::string TmuxSession::TerminalModesAfter() const { return ReadFile("stty-after"); }
 
+int TmuxSession::TypeUntilExit(const std::string& text) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    Type(text);
+    const int status = WaitForExit(std::chrono::milliseconds(100));
+    if (status != -1) {
+      return status;
+    }
+  }
+  return -1;
+}
+
+int FirstChildOf(int pid) {
+  const std::string id = std::to_string(pid);
+  return std::atoi(ReadTextFile("/proc/" + id + "/task/" + id + "/children").c_str());
+}
+
 int TmuxSession::ProgramPid() {
-  const std::string pane = std::to_string(PanePid());
-  const std::string children = ReadTextFile("/proc/" + pane + "/task/" + pane + "/children");
-  return std::atoi(children.c_str());
+  return FirstChildOf(PanePid());
+}
+
+char ProcessState(int pid) {
+  const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t after_name = stat.rfind(')');
+  return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?'
+                                                                          : stat[after_name + 2];
+}
+
+bool WaitForProcessState(int pid, char state) {
+  for (int poll = 0; poll < 250; ++poll) {
+    if (ProcessState(pid) == state) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+CapturedPen PenOf(const std::string& capture, const std::string& text) {
+  CapturedPen pen;
+  const std::size_t end = capture.find(text);
+  pen.found = end != std::string::npos;
+  for (std::size_t at = capture.find("\x1b["); at < end; at = capture.find("\x1b[", at + 1)) {
+    const std::size_t final_at = capture.find_first_not_of("0123456789;", at + 2);
+    if (final_at == std::string::npos || capture[final_at] != 'm') {
+      continue;
+    }
+    std::vector<std::string> codes;
+    std::istringstream parameters(capture.substr(at + 2, final_at - at - 2));
+    for (std::string number; std::getline(parameters, number, ';');) {
+      codes.push_back(number.empty() ? "0" : number);
+    }
+    if (codes.empty()) {
+      codes.emplace_back("0");
+    }
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const int code = std::atoi(codes[k].c_str());
+      if (code == 0) {
+        pen = CapturedPen{pen.found, "", "", {}};
+      } else if ((code == 38 || code == 48) && k + 1 < codes.size()) {
+        // 38;5;n or 38;2;r;g;b
+        const std::size_t last = std::min(codes.size() - 1, k + (codes[k + 1] == "2" ? 4 : 2));
+        std::string colour = codes[k];
+        for (std::size_t part = k + 1; part <= last; ++part) {
+          colour += ";" + codes[part];
+        }
+        (code == 38 ? pen.foreground : pen.background) = colour;
+        k = last;
+      } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+        pen.foreground = codes[k];
+      } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+        pen.background = codes[k];
+      } else if (code == 39) {
+        pen.foreground.clear();
+      } else if (code == 49) {
+        pen.background.clear();
+      } else if (code == 22) {
+        pen.attributes.erase(1);
+        pen.attributes.erase(2);
+      } else if (code >= 23 && code <= 29) {
+        pen.attributes.erase(code - 20);  // 23 italic, 24 underline, 25 blink, 27 reverse, ...
+      } else {
+        pen.attributes.insert(code);
+      }
+    }
+  }
+  return pen;
+}
+
+bool InTheTerminalsOwnPen(const std::string& capture, const std::string& text) {
+  const CapturedPen pen = PenOf(capture, text);
+  return pen.found && pen.foreground.empty() && pen.background.empty() && pen.attributes.empty();
+}
+
+std::vector<std::string> RowsOf(const std::string& screen, int count) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= count; ++row) {
+    rows.push_back(RowOf(screen, row));
+  }
+  return rows;
 }
 
 int TmuxSession::PanePid() { return std::atoi(Tmux("display -p '#{pane_pid}'").c_str()); }

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace hairylark::testing {
 
@@ -19,6 +21,9 @@ class TmuxSession {
     std::map<std::string, std::string> environment;
     std::string working_directory;
     std::string term = "tmux-256color";
+    // LC_ALL for the command; empty unsets LC_ALL and LC_CTYPE, so that
+    // LANG (from `environment`, say) decides.
+    std::string locale = "C.UTF-8";
   };
 
   // Whether tmux can be run here; tests skip themselves without it.
@@ -57,6 +62,10 @@ class TmuxSession {
   // signal n), or -1 at the timeout.
   int WaitForExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   bool Exited();
+  // The closing prompt throws away the keys typed during its short pause:
+  // types the text again and again until the command has ended. Its exit
+  // status, or -1 after a few seconds.
+  int TypeUntilExit(const std::string& text);
   // `stty -g` of the terminal just before the command and just after it.
   std::string TerminalModesBefore() const;
   std::string TerminalModesAfter() const;
@@ -89,6 +98,34 @@ class TmuxSession {
 };
 
 std::string ReadTextFile(const std::string& path);
+
+// The pen the first `text` of a screen captured with escapes is drawn in,
+// from the SGR sequences before it: the parameters that set the foreground
+// and the background ("" for the terminal's own colour, "32", "38;5;130",
+// ...) and the attributes that are on (1 bold, 5 blink, 7 reverse, ...).
+struct CapturedPen {
+  bool found = false;  // whether the text is on the screen at all
+  std::string foreground;
+  std::string background;
+  std::set<int> attributes;
+};
+CapturedPen PenOf(const std::string& capture, const std::string& text);
+
+// Whether the text is drawn in the terminal's own colours, without bold,
+// blink, reverse or the like: what is typed after a program that gave its
+// terminal back shows so.
+bool InTheTerminalsOwnPen(const std::string& capture, const std::string& text);
+
+// The rows of a captured screen, trailing blanks removed; `count` of them.
+std::vector<std::string> RowsOf(const std::string& screen, int count);
+
+// The state letter of a process, as /proc/PID/stat has it: R, S, T
+// (stopped), ...; '?' when there is no such process.
+char ProcessState(int pid);
+// Polls until the process is in the state; false after five seconds.
+bool WaitForProcessState(int pid, char state);
+// The first child of a process, 0 when it has none.
+int FirstChildOf(int pid);
 
 // One row (1-based) of a captured screen, trailing blanks removed.
 std::string RowOf(const std::string& screen, int row);

@@ -5,42 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/show/title_page_rows.h"
 
 namespace hairylark::testing {
 namespace {
-
-// The 25 rows of characters of the title page fixture, trailing blanks removed.
-std::vector<std::string> TitlePageRows() {
-  std::ifstream file(std::string(SHOW_TEST_DATA_DIR) + "/title_page.txt", std::ios::binary);
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(file, line) && rows.size() < 25;) {
-    if (line.size() >= 2 && line.front() == '|' && line.back() == '|') {
-      std::string row = line.substr(1, line.size() - 2);
-      while (!row.empty() && row.back() == ' ') {
-        row.pop_back();
-      }
-      rows.push_back(row);
-    }
-  }
-  return rows;
-}
-
-std::vector<std::string> ScreenRows(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::istringstream lines(screen);
-  for (std::string line; std::getline(lines, line);) {
-    while (!line.empty() && line.back() == ' ') {
-      line.pop_back();
-    }
-    rows.push_back(line);
-  }
-  rows.resize(25);
-  return rows;
-}
 
 TEST(ShowTerminalTest, TheShowReachesItsFinishedTitlePageAndEndsWithTheCursorShown) {
   if (!TmuxSession::Available()) {
@@ -59,12 +29,13 @@ TEST(ShowTerminalTest, TheShowReachesItsFinishedTitlePageAndEndsWithTheCursorSho
     session.Type(" ");
   }
 
-  const std::vector<std::string> wanted = TitlePageRows();
+  const std::vector<std::string> wanted =
+      TitlePageRows(std::string(SHOW_TEST_DATA_DIR) + "/title_page.txt");
   ASSERT_EQ(wanted.size(), 25U);
   const bool finished =
-      session.WaitUntil([&](const std::string& screen) { return ScreenRows(screen) == wanted; },
+      session.WaitUntil([&](const std::string& screen) { return RowsOf(screen, 25) == wanted; },
                         std::chrono::seconds(40));
-  const std::vector<std::string> shown = ScreenRows(session.Capture());
+  const std::vector<std::string> shown = RowsOf(session.Capture(), 25);
   for (std::size_t row = 0; row < wanted.size(); ++row) {
     EXPECT_EQ(shown[row], wanted[row]) << "row " << row + 1;
   }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -119,10 +120,14 @@ TEST(WavOutputTest, AFolderThatDoesNotExistIsAReason) {
 class TunePlayProcess {
  public:
   TunePlayProcess(const std::string& audio, const std::vector<std::string>& tunes,
-                  const std::string& stderr_path) {
+                  const std::string& stderr_path,
+                  const std::map<std::string, std::string>& environment = {}) {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setenv("HAIRYLARK_AUDIO", audio.c_str(), 1);
+      for (const auto& [name, value] : environment) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
       const int null_fd = ::open("/dev/null", O_RDWR);
       const int err_fd = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(null_fd, STDIN_FILENO);
@@ -205,19 +210,32 @@ TEST(WavProgramTest, TheFileIsCompleteAfterSigterm) {
 TEST(WavProgramTest, EachAudioSettingRunsTheTuneAndSaysOnlyWhatItMust) {
   struct Case {
     std::string audio;
+    std::map<std::string, std::string> environment;
     std::string expected_stderr;
   };
   const std::string missing = "/nonexistent-hairylark-folder/tune.wav";
   const Case cases[] = {
-      {"off", ""},
-      {"auto", ""},  // a device or silence, never a complaint
-      {"wav:" + missing, "HAIRYLARK_AUDIO: cannot write \"" + missing +
-                             "\" (No such file or directory); the tune plays in silence\n"},
+      {"off", {}, ""},
+      // A device or silence, never a complaint: no sound system at all, a
+      // device that takes the sound and plays it nowhere, one that fails to
+      // open.
+      {"auto", {}, ""},
+      {"auto", {{"SDL_AUDIODRIVER", "no-such-driver"}}, ""},
+      {"auto", {{"SDL_AUDIODRIVER", "dummy"}}, ""},
+      {"auto",
+       {{"SDL_AUDIODRIVER", "disk"},
+        {"SDL_DISKAUDIOFILE", "/nonexistent-hairylark-folder/out.raw"}},
+       ""},
+      {"wav:" + missing,
+       {},
+       "HAIRYLARK_AUDIO: cannot write \"" + missing +
+           "\" (No such file or directory); the tune plays in silence\n"},
   };
   for (const Case& c : cases) {
     const std::string err_path = TempPath("setting.err");
     // Foreground: 20 sounds of 7 ticks, about 0.24 s.
-    TunePlayProcess program(c.audio, {"MFMLT255L64" + std::string(20, 'C')}, err_path);
+    TunePlayProcess program(c.audio, {"MFMLT255L64" + std::string(20, 'C')}, err_path,
+                            c.environment);
     const auto started = std::chrono::steady_clock::now();
     const int status = program.Wait();
     const auto lasted = std::chrono::steady_clock::now() - started;

@@ -14,12 +14,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/child_process.h"
+
 namespace hairylark::testing {
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
 constexpr int kMaxDescriptor = 1024;
 
 void Check(bool ok, const std::string& what) {
@@ -67,15 +67,6 @@ int WaitForChild(pid_t pid) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-// In a child: becomes `nobody` if it is root. False if that failed.
-bool DropRights() {
-  if (geteuid() != 0) {
-    return true;
-  }
-  return setgroups(0, nullptr) == 0 && setgid(kNoGroup) == 0 && setuid(kNobody) == 0 &&
-         geteuid() == kNobody;
-}
-
 // Runs the body in a child process and hands back what it returned.
 std::string InChild(const std::function<std::string()>& body) {
   int answer[2];
@@ -94,55 +85,26 @@ std::string InChild(const std::function<std::string()>& body) {
   return result;
 }
 
-// Forks and execs argv with input on its standard input; the child drops
-// its rights first when asked. nullopt when it could not.
+// Execs argv with input on its standard input; the child drops its rights
+// first when asked. nullopt when it could not.
 std::optional<ProcessResult> Spawn(const std::vector<std::string>& argv, const std::string& input,
                                    bool drop_rights) {
-  int to_child[2];
-  int from_child[2];
-  int failure[2];
-  Check(pipe(to_child) == 0 && pipe(from_child) == 0 && pipe2(failure, O_CLOEXEC) == 0, "pipe");
-  const pid_t pid = fork();
-  Check(pid >= 0, "fork");
-  if (pid == 0) {
-    dup2(to_child[0], STDIN_FILENO);
-    dup2(from_child[1], STDOUT_FILENO);
-    close(to_child[0]);
-    close(to_child[1]);
-    close(from_child[0]);
-    close(from_child[1]);
-    close(failure[0]);
-    if (drop_rights && !DropRights()) {
-      const char marker = 'N';
-      static_cast<void>(write(failure[1], &marker, 1));
-      _exit(127);
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-      args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    const char marker = 'E';
-    static_cast<void>(write(failure[1], &marker, 1));
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_child[1]);
-  close(failure[1]);
-  WriteAll(to_child[1], input);
-  close(to_child[1]);
-  ProcessResult result;
-  result.output = ReadAll(from_child[0]);
-  close(from_child[0]);
-  const std::string failed = ReadAll(failure[0]);
-  close(failure[0]);
-  result.exit_status = WaitForChild(pid);
+  ChildOptions options;
+  options.argv = argv;
+  options.drop_rights = drop_rights;
+  ChildProcess child(options);
+  const ChildProcess::Start start = child.Started();
   // Without root's rights the program's own path may be closed too.
-  if (failed == "N" || (drop_rights && failed == "E")) {
+  if (start == ChildProcess::Start::kCouldNotDropRights ||
+      (drop_rights && start == ChildProcess::Start::kCouldNotExec)) {
     return std::nullopt;
   }
-  Check(failed.empty(), "exec " + argv[0]);
+  Check(start == ChildProcess::Start::kRunning, "exec " + argv[0]);
+  child.Write(input);
+  child.CloseInput();
+  ProcessResult result;
+  result.output = child.ReadToEnd(std::chrono::seconds(60));
+  result.exit_status = child.Wait();
   return result;
 }
 
@@ -270,7 +232,7 @@ std::optional<ProcessResult> RunProcessAsUnprivileged(const std::vector<std::str
 
 std::optional<std::string> RunAsUnprivileged(const std::function<std::string()>& body) {
   const std::string result =
-      InChild([&body] { return DropRights() ? std::string("Y").append(body()) : "N"; });
+      InChild([&body] { return DropRootRights() ? std::string("Y").append(body()) : "N"; });
   if (result.empty() || result[0] != 'Y') {
     return std::nullopt;
   }

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/child_process.h"
+
 namespace hairylark::testing {
 namespace {
 
@@ -29,56 +31,23 @@ struct ProbeRun {
 ProbeRun RunProbe(const std::string& ending, const std::string& input,
                   const std::string& marker = "", int signal_number = 0,
                   bool keep_input_open = false) {
-  int to_child[2];
-  int from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) {
-    return {};
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(to_child[0], STDIN_FILENO);
-    dup2(from_child[1], STDOUT_FILENO);
-    close(to_child[0]);
-    close(to_child[1]);
-    close(from_child[0]);
-    close(from_child[1]);
-    execl(CONSOLE_PROBE_PATH, CONSOLE_PROBE_PATH, ending.c_str(), nullptr);
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_child[1]);
-  if (!input.empty()) {
-    static_cast<void>(write(to_child[1], input.data(), input.size()));
-  }
+  ChildOptions options;
+  options.argv = {CONSOLE_PROBE_PATH, ending};
+  ChildProcess child(options);
+  child.Write(input);
   if (!keep_input_open) {
-    close(to_child[1]);
+    child.CloseInput();
+  }
+  if (signal_number != 0 && child.ReadUntil([&](const std::string& output) {
+        return output.find(marker) != std::string::npos;
+      })) {
+    child.Signal(signal_number);
   }
   ProbeRun run;
-  bool signalled = signal_number == 0;
-  for (;;) {
-    pollfd ready{from_child[0], POLLIN, 0};
-    if (poll(&ready, 1, 10'000) <= 0) {
-      break;  // the test fails on what has come so far
-    }
-    char bytes[4096];
-    const ssize_t count = read(from_child[0], bytes, sizeof bytes);
-    if (count <= 0) {
-      break;
-    }
-    run.output.append(bytes, static_cast<std::size_t>(count));
-    if (!signalled && run.output.find(marker) != std::string::npos) {
-      kill(child, signal_number);
-      signalled = true;
-    }
-  }
-  close(from_child[0]);
-  if (keep_input_open) {
-    close(to_child[1]);
-  }
-  kill(child, SIGKILL);  // if it is still there, the test has failed already
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = child.ReadToEnd();
+  child.CloseInput();
+  child.Signal(SIGKILL);  // if it is still there, the test has failed already
+  run.status = child.Wait();
   return run;
 }
 

@@ -23,17 +23,21 @@
 
 #include "console/simulated.h"
 #include "console/tune_player.h"
+#include "tests/support/child_process.h"
 #include "tests/tune/show_tune.h"
 #include "tests/tune/wav_analysis.h"
 
 namespace hairylark {
 namespace {
 
+using testing::ChildOptions;
+using testing::ChildProcess;
+
 using test::MeasuredTone;
 using test::SampleOfTick;
 
 std::string TempPath(const std::string& name) {
-  return testing::TempDir() + "hairylark-" + std::to_string(::getpid()) + "-" + name;
+  return ::testing::TempDir() + "hairylark-" + std::to_string(::getpid()) + "-" + name;
 }
 
 // The show's tune, tone by tone: start, length, pitch; and no clicks.
@@ -117,52 +121,19 @@ TEST(WavOutputTest, AFolderThatDoesNotExistIsAReason) {
 
 // tune_play, started with the given audio setting; its standard error goes
 // to a file.
-class TunePlayProcess {
- public:
-  TunePlayProcess(const std::string& audio, const std::vector<std::string>& tunes,
-                  const std::string& stderr_path,
-                  const std::map<std::string, std::string>& environment = {}) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setenv("HAIRYLARK_AUDIO", audio.c_str(), 1);
-      for (const auto& [name, value] : environment) {
-        ::setenv(name.c_str(), value.c_str(), 1);
-      }
-      const int null_fd = ::open("/dev/null", O_RDWR);
-      const int err_fd = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(null_fd, STDIN_FILENO);
-      ::dup2(null_fd, STDOUT_FILENO);
-      ::dup2(err_fd, STDERR_FILENO);
-      std::vector<char*> argv{const_cast<char*>(TUNE_PLAY_PATH)};
-      for (const std::string& tune : tunes) {
-        argv.push_back(const_cast<char*>(tune.c_str()));
-      }
-      argv.push_back(nullptr);
-      ::execv(TUNE_PLAY_PATH, argv.data());
-      ::_exit(127);
-    }
-  }
-  ~TunePlayProcess() {
-    if (pid_ > 0 && !waited_) {
-      ::kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  TunePlayProcess(const TunePlayProcess&) = delete;
-  TunePlayProcess& operator=(const TunePlayProcess&) = delete;
-
-  void Signal(int signal_number) const { ::kill(pid_, signal_number); }
-  int Wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    waited_ = true;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool waited_ = false;
-};
+ChildOptions TunePlay(const std::string& audio, const std::vector<std::string>& tunes,
+                      const std::string& stderr_path,
+                      std::map<std::string, std::string> environment = {}) {
+  environment["HAIRYLARK_AUDIO"] = audio;
+  std::vector<std::string> argv{TUNE_PLAY_PATH};
+  argv.insert(argv.end(), tunes.begin(), tunes.end());
+  ChildOptions options;
+  options.argv = argv;
+  options.environment = environment;
+  options.capture_output = false;
+  options.stderr_path = stderr_path;
+  return options;
+}
 
 std::string FileText(const std::string& path) {
   std::ifstream file(path);
@@ -174,9 +145,9 @@ std::string FileText(const std::string& path) {
 TEST(WavProgramTest, TheRealProgramWritesTheShowsTuneToTheSample) {
   const std::string wav_path = TempPath("program.wav");
   const std::string err_path = TempPath("program.err");
-  TunePlayProcess program("wav:" + wav_path, {std::string(test::kShowTune)}, err_path);
+  ChildProcess program(TunePlay("wav:" + wav_path, {std::string(test::kShowTune)}, err_path));
   const int status = program.Wait();
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(FileText(err_path), "");
   ExpectShowTune(test::ReadWav(wav_path));
   std::remove(wav_path.c_str());
@@ -186,7 +157,7 @@ TEST(WavProgramTest, TheRealProgramWritesTheShowsTuneToTheSample) {
 TEST(WavProgramTest, TheFileIsCompleteAfterSigterm) {
   const std::string wav_path = TempPath("sigterm.wav");
   const std::string err_path = TempPath("sigterm.err");
-  TunePlayProcess program("wav:" + wav_path, {std::string(test::kShowTune)}, err_path);
+  ChildProcess program(TunePlay("wav:" + wav_path, {std::string(test::kShowTune)}, err_path));
   // Once the first tone is in the file, while PlayTune waits for room.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   struct stat info {};
@@ -196,7 +167,7 @@ TEST(WavProgramTest, TheFileIsCompleteAfterSigterm) {
   }
   program.Signal(SIGTERM);
   const int status = program.Wait();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(status, 128 + SIGTERM) << "ended by the signal it was sent";
   const test::WavContents wav = test::ReadWav(wav_path);
   ASSERT_EQ(wav.problem, "");
   const std::vector<MeasuredTone> tones = test::FindTones(wav.samples);
@@ -234,12 +205,12 @@ TEST(WavProgramTest, EachAudioSettingRunsTheTuneAndSaysOnlyWhatItMust) {
   for (const Case& c : cases) {
     const std::string err_path = TempPath("setting.err");
     // Foreground: 20 sounds of 7 ticks, about 0.24 s.
-    TunePlayProcess program(c.audio, {"MFMLT255L64" + std::string(20, 'C')}, err_path,
-                            c.environment);
+    ChildProcess program(
+        TunePlay(c.audio, {"MFMLT255L64" + std::string(20, 'C')}, err_path, c.environment));
     const auto started = std::chrono::steady_clock::now();
     const int status = program.Wait();
     const auto lasted = std::chrono::steady_clock::now() - started;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.audio << ": " << status;
+    EXPECT_EQ(status, 0) << c.audio;
     EXPECT_EQ(FileText(err_path), c.expected_stderr) << c.audio;
     EXPECT_GE(lasted, std::chrono::nanoseconds(TicksToNs(140))) << c.audio << " keeps the timing";
     std::remove(err_path.c_str());

@@ -73,7 +73,7 @@ void HeadlessDisplay::Show(const Screen& screen, const ScreenChanges& changes) {
   }
 }
 
-SimulatedMachine::SimulatedMachine(SimulatedMachineOptions options)
+SimulatedMachine::SimulatedMachine(const SimulatedMachineOptions& options)
     : clock(options.time_of_day_ns),
       console(options.module_name,
               ConsoleDevices{display, keys, clock, interrupts, tune,

@@ -127,7 +127,7 @@ struct SimulatedMachineOptions {
 // that uses them.
 class SimulatedMachine {
  public:
-  explicit SimulatedMachine(SimulatedMachineOptions options = {});
+  explicit SimulatedMachine(const SimulatedMachineOptions& options = {});
 
   // Runs the program body to its end and says how it ended. A body that
   // returns without ending counts as a normal end.

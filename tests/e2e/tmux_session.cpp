@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -115,8 +116,13 @@ TmuxSession::TmuxSession(const std::string& command, Options options)
 }
 
 TmuxSession::~TmuxSession() {
-  RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null");
-  RunCommand("rm -rf " + ShellQuote(files_));
+  try {
+    RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null");
+  } catch (const std::exception&) {
+    // Nothing more to do: a server left behind ends with its last pane.
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(files_, ignored);
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {

@@ -1,4 +1,5 @@
-// The system's sound device through SDL2. SDL's types stay in this file.
+// The system's sound device through SDL2, in the SDL2 module
+// (console/sdl_module.h). SDL's types stay in this file.
 //
 // Playback's thread sets the frequency as each sound starts; SDL's audio
 // thread renders it as a square wave, ramping the level up and down over a
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "console/sdl_module.h"
 #include "console/signals.h"
 #include "console/tone_output.h"
 
@@ -128,7 +130,7 @@ class SdlSoundDevice : public ToneOutput {
 
 }  // namespace
 
-std::unique_ptr<ToneOutput> OpenSoundDevice() {
+std::unique_ptr<ToneOutput> OpenSdlSoundDevice() {
   auto device = std::make_unique<SdlSoundDevice>();
   const bool opened = device->Open();
   // SDL keeps an error buffer for each thread that calls it, and the thread

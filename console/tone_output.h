@@ -48,8 +48,9 @@ inline int SquareWaveSign(std::int64_t sample_index, int frequency_hz) {
 // silence (no sound device), with the same timing either way.
 std::unique_ptr<ToneOutput> OpenToneOutput(const Settings& settings, std::string& warnings);
 
-// The system's sound device, or nullptr when the build has none or no device
-// opens (console/sound_device_sdl.cpp, console/sound_device_none.cpp).
+// The system's sound device, or nullptr when the build has none, its SDL2
+// module does not load or no device opens (console/sdl_module.cpp,
+// console/sound_device_none.cpp).
 std::unique_ptr<ToneOutput> OpenSoundDevice();
 
 }  // namespace hairylark

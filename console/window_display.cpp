@@ -10,6 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/output_pace.h"
+#include "console/sdl_module.h"
 #include "console/window.h"
 
 namespace hairylark {
@@ -486,9 +487,9 @@ PageScale WindowDisplay::Scale() const {
   return window_->Scale();
 }
 
-std::optional<WindowDevices> OpenWindow(std::string_view title, const Settings& settings,
-                                        Clock& clock, Interrupts& interrupts,
-                                        std::string& problem) {
+std::optional<WindowDevices> OpenSdlWindow(std::string_view title, const Settings& settings,
+                                           Clock& clock, Interrupts& interrupts,
+                                           std::string& problem) {
   std::string why;
   const std::optional<Font> font = LoadPcFont(why);
   if (!font) {

@@ -1,4 +1,4 @@
-// OpenWindow for builds without SDL2 or zlib.
+// OpenWindow for builds without SDL2.
 #include "console/window.h"
 
 namespace hairylark {
@@ -6,7 +6,7 @@ namespace hairylark {
 std::optional<WindowDevices> OpenWindow(std::string_view /*title*/, const Settings& /*settings*/,
                                         Clock& /*clock*/, Interrupts& /*interrupts*/,
                                         std::string& problem) {
-  problem = "this build has no window display (it was built without SDL2 or zlib)";
+  problem = "this build has no window display (it was built without SDL2)";
   return std::nullopt;
 }
 

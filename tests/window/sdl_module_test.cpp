@@ -1,0 +1,179 @@
+// The SDL2 module as the programs find it: beside an installed program and
+// in the build tree; and a program whose module is missing, is no library,
+// lacks libSDL2 or comes from another build, which runs on in silence and
+// whose window falls back to the terminal with one line.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+#include "tests/window/temp_directory.h"
+
+namespace hairylark::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the programs, installed by the build's own install rules.
+class InstalledPrograms {
+ public:
+  InstalledPrograms() : prefix_("sdl-module") {
+    const std::string command = ShellQuote(HAIRYLARK_CMAKE_COMMAND) + " --install " +
+                                ShellQuote(HAIRYLARK_BUILD_DIR) + " --prefix " +
+                                ShellQuote(prefix_.path().string()) + " >/dev/null";
+    installed_ = std::system(command.c_str()) == 0;
+  }
+
+  bool installed() const { return installed_; }
+  std::string Flipsie() const { return (prefix_.path() / "bin" / "flipsie").string(); }
+  // Where the board picture is installed, and FLIPSIE runs.
+  std::string DataDirectory() const { return (prefix_.path() / "share" / "hairylark").string(); }
+  // As the program sees it from its own file, symbolic links resolved.
+  fs::path Module() const {
+    return fs::weakly_canonical(prefix_.path() / HAIRYLARK_SDL_MODULE_DIR / kModuleFile);
+  }
+  std::string File(const std::string& name) const { return prefix_.File(name); }
+
+  static constexpr const char* kModuleFile = HAIRYLARK_SDL_MODULE_FILE;
+
+ private:
+  TempDirectory prefix_;
+  bool installed_ = false;
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct Outcome {
+  int exit_status = -1;
+  std::string errors;  // standard error
+  bool sound_device_opened = false;
+};
+
+// FLIPSIE to its board and its end by Q. SDL's disk driver stands for the
+// sound device: it creates its file when the device opens.
+Outcome RunFlipsie(const std::string& program, const std::string& directory,
+                   std::map<std::string, std::string> environment, const InstalledPrograms& files) {
+  const std::string errors = files.File("errors.txt");
+  const std::string sound = files.File("sound.raw");
+  fs::remove(sound);
+  environment["HAIRYLARK_AUDIO"] = "auto";
+  environment["SDL_AUDIODRIVER"] = "disk";
+  environment["SDL_DISKAUDIOFILE"] = sound;
+  TmuxSession::Options options;
+  options.environment = environment;
+  options.working_directory = directory;
+  TmuxSession session(ShellQuote(program) + " 2>" + ShellQuote(errors), options);
+  Outcome outcome;
+  EXPECT_TRUE(session.WaitForText("Press Any Key . . .")) << session.Capture();
+  session.Type("x");
+  EXPECT_TRUE(session.WaitForText("HAIRYLARK SOFTWARE:  FLIPSIE")) << session.Capture();
+  session.Type("q");
+  outcome.exit_status = session.WaitForExit();
+  EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
+  outcome.errors = ReadTextFile(errors);
+  // The program waits for the device's opening before it ends.
+  outcome.sound_device_opened = fs::exists(sound);
+  return outcome;
+}
+
+class SdlModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+    ASSERT_TRUE(programs_.installed());
+    ASSERT_TRUE(fs::exists(programs_.Module()));
+  }
+
+  InstalledPrograms programs_;
+};
+
+TEST_F(SdlModuleTest, AProgramFindsItsModuleInstalledBesideItAndInTheBuildTree) {
+  const struct {
+    const char* where;
+    std::string program;
+    std::string directory;
+  } cases[] = {
+      {"installed", programs_.Flipsie(), programs_.DataDirectory()},
+      {"build tree", FLIPSIE_PATH, fs::path(FLIPSIE_PATH).parent_path().string()},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunFlipsie(c.program, c.directory, {}, programs_);
+    EXPECT_EQ(outcome.exit_status, 0) << c.where;
+    EXPECT_EQ(outcome.errors, "") << c.where;
+    EXPECT_TRUE(outcome.sound_device_opened) << c.where;
+  }
+}
+
+TEST_F(SdlModuleTest, WithoutAWorkingModuleTheSoundIsSilentAndTheWindowSaysWhyInOneLine) {
+  const fs::path module = programs_.Module();
+  const std::string real_module = ReadBytes(module);
+  // The module with another name for libSDL2, as on a machine without it.
+  std::string without_sdl = real_module;
+  int renamed = 0;
+  for (std::size_t at = without_sdl.find("libSDL2"); at != std::string::npos;
+       at = without_sdl.find("libSDL2", at)) {
+    without_sdl.replace(at, 7, "libSDLx");
+    ++renamed;
+  }
+  ASSERT_GT(renamed, 0) << "the module does not name libSDL2";
+
+  const struct {
+    const char* name;
+    bool present;
+    std::string contents;
+    std::string problem;  // in the window's line
+  } cases[] = {
+      {"missing", false, "", "the SDL2 module " + module.string() + " is missing"},
+      {"not a library", true, std::string(4096, 'x'), "the SDL2 module cannot be loaded ("},
+      {"no libSDL2", true, without_sdl,
+       "the SDL2 module cannot be loaded (libSDLx-2.0.so.0: cannot open shared object file"},
+      {"another build", true, ReadBytes(STALE_SDL_MODULE_PATH),
+       "the SDL2 module " + module.string() + " is from another build of HairyLark"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(module);
+    if (c.present) {
+      WriteBytes(module, c.contents);
+    }
+    const Outcome silent =
+        RunFlipsie(programs_.Flipsie(), programs_.DataDirectory(), {}, programs_);
+    EXPECT_EQ(silent.exit_status, 0) << c.name;
+    EXPECT_EQ(silent.errors, "") << c.name;
+    EXPECT_FALSE(silent.sound_device_opened) << c.name;
+
+    // Under SDL's dummy video driver a window would open where the module
+    // loads, and the page would not come to the terminal.
+    const Outcome window =
+        RunFlipsie(programs_.Flipsie(), programs_.DataDirectory(),
+                   {{"HAIRYLARK_DISPLAY", "window"}, {"SDL_VIDEODRIVER", "dummy"}}, programs_);
+    EXPECT_EQ(window.exit_status, 0) << c.name;
+    EXPECT_FALSE(window.sound_device_opened) << c.name;
+    const std::string& line = window.errors;
+    EXPECT_EQ(line.rfind("HAIRYLARK_DISPLAY=window: " + c.problem, 0), 0U)
+        << c.name << ": " << line;
+    EXPECT_NE(line.find("; using the terminal\n"), std::string::npos) << c.name << ": " << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << c.name << ", one line: " << line;
+  }
+  // And back: the real module opens the device again.
+  WriteBytes(module, real_module);
+  EXPECT_TRUE(RunFlipsie(programs_.Flipsie(), programs_.DataDirectory(), {}, programs_)
+                  .sound_device_opened);
+}
+
+}  // namespace
+}  // namespace hairylark::testing

@@ -70,6 +70,8 @@ int NearestPcColour(Rgb colour) {
 }
 
 // Entries 16-255 of the 256-colour palette: a 6 x 6 x 6 cube, then greys.
+// Written out here apart from the renderer's table, so that a fault in that
+// table cannot cancel itself out on the way there and back.
 Rgb Palette256(int index) {
   if (index >= 232) {
     const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));

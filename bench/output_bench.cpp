@@ -20,11 +20,11 @@
 #include <optional>
 #include <string>
 
-#include "console/blink.h"
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/simulated.h"
-#include "console/terminal_display.h"
+#include "console/terminal/private/terminal_display.h"
+#include "hairylark/blink.h"
+#include "hairylark/console.h"
+#include "hairylark/cp437.h"
+#include "hairylark/simulated.h"
 #include "show/show.h"
 
 namespace hairylark {

@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/console.h"
-#include "console/simulated.h"
-#include "console/system.h"
+#include "hairylark/console.h"
+#include "hairylark/simulated.h"
+#include "hairylark/system.h"
 
 namespace hairylark {
 namespace {

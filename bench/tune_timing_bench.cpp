@@ -12,10 +12,10 @@
 #include <mutex>
 #include <vector>
 
-#include "console/console.h"
-#include "console/simulated.h"
-#include "console/system.h"
-#include "console/tune_player.h"
+#include "hairylark/console.h"
+#include "hairylark/simulated.h"
+#include "hairylark/system.h"
+#include "hairylark/tune_player.h"
 #include "tests/tune/show_tune.h"
 
 namespace hairylark {

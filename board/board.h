@@ -4,8 +4,8 @@
 // heading over it, then the move entry loop (board/move_loop.h).
 
 #include "board/screen_image.h"
-#include "console/console.h"
-#include "console/errors.h"
+#include "hairylark/console.h"
+#include "hairylark/errors.h"
 
 namespace hairylark::board {
 

@@ -1,5 +1,5 @@
 #include "board/board.h"
-#include "console/program.h"
+#include "hairylark/program.h"
 
 int main() {
   return hairylark::RunProgram("FLIPSIE", hairylark::board::RunBoard);

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 namespace hairylark::board {
 

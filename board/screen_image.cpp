@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/screen.h"
+#include "hairylark/screen.h"
 
 namespace hairylark::board {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/errors.h"
+#include "hairylark/console.h"
+#include "hairylark/errors.h"
 
 namespace hairylark::board {
 

@@ -2,7 +2,7 @@
 // Every step of the board program starts by honouring a pending break
 // request, so a Ctrl-Break typed during a key wait acts right after it.
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 namespace hairylark::board {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/terminal/private/key_decoder.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/screen.h"
 #include "fuzz/fuzz_check.h"
+#include "hairylark/screen.h"
 
 namespace {
 

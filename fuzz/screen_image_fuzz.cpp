@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "board/screen_image.h"
-#include "console/simulated.h"
 #include "fuzz/fuzz_check.h"
+#include "hairylark/simulated.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/simulated.h"
-#include "console/tune_language.h"
-#include "console/tune_player.h"
 #include "fuzz/fuzz_check.h"
+#include "hairylark/simulated.h"
+#include "hairylark/tune_language.h"
+#include "hairylark/tune_player.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 namespace hairylark::show {
 

@@ -4,7 +4,7 @@
 // than the one before and in the next colour, built bottom up, one block
 // every 0.15 s.
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 namespace hairylark::show {
 

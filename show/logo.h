@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/console.h"
+#include "hairylark/console.h"
 #include "show/picture.h"
 
 namespace hairylark::show {

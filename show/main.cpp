@@ -1,4 +1,4 @@
-#include "console/program.h"
+#include "hairylark/program.h"
 #include "show/show.h"
 
 int main() {

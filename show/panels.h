@@ -4,7 +4,7 @@
 // executive producer (bottom right) and the sign with the motto (bottom
 // left). Each is drawn in one go, without a pause.
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 namespace hairylark::show {
 

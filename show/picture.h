@@ -16,7 +16,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 namespace hairylark::show {
 

@@ -2,7 +2,7 @@
 // HAIRYLAR, the presentation show: four information pages, each ended by a
 // key, then the title page built piece by piece, a last key and the end.
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 namespace hairylark::show {
 

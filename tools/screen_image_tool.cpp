@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "board/screen_image.h"
-#include "console/errors.h"
+#include "hairylark/errors.h"
 #include "tools/screen_picture.h"
 
 #ifdef HAIRYLARK_SCREEN_IMAGE_PNG
-#include "console/font.h"
-#include "console/page_picture.h"
-#include "console/png.h"
+#include "hairylark/font.h"
+#include "hairylark/page_picture.h"
+#include "hairylark/png.h"
 #endif
 
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "console/cp437.h"
-#include "console/palette.h"
+#include "hairylark/cp437.h"
+#include "hairylark/palette.h"
 
 namespace hairylark::tools {
 

@@ -21,11 +21,11 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "console/console.h"
-#include "console/font.h"
-#include "console/page_picture.h"
-#include "console/png.h"
-#include "console/simulated.h"
+#include "hairylark/console.h"
+#include "hairylark/font.h"
+#include "hairylark/page_picture.h"
+#include "hairylark/png.h"
+#include "hairylark/simulated.h"
 #include "show/show.h"
 
 namespace hairylark {

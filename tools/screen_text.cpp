@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "hairylark/cp437.h"
 
 namespace hairylark::tools {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "hairylark/screen.h"
 
 namespace hairylark::tools {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/simulated.h"
+#include "hairylark/cp437.h"
+#include "hairylark/simulated.h"
 #include "show/show.h"
 #include "tools/screen_text.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/palette.h"
+#include "hairylark/cp437.h"
+#include "hairylark/palette.h"
 #include "tests/board/board_test_support.h"
 #include "tests/e2e/tmux_session.h"
 #include "tools/screen_picture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/screen_image.h"
-#include "console/screen.h"
+#include "hairylark/screen.h"
 
 namespace hairylark::testing {
 

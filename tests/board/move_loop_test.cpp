@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 #include "tests/board/board_test_support.h"
 
 namespace hairylark::testing {

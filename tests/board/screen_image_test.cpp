@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 #include "tests/board/board_test_support.h"
 
 namespace hairylark::testing {

@@ -11,8 +11,8 @@
 
 #include "board/move_loop.h"
 #ifdef HAIRYLARK_SCREEN_IMAGE_PNG
-#include "console/page_picture.h"
-#include "console/png.h"
+#include "hairylark/page_picture.h"
+#include "hairylark/png.h"
 #endif
 #include "tests/board/board_test_support.h"
 

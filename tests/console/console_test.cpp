@@ -2,14 +2,14 @@
 // type-ahead, the break key, the fatal error report, redirected output and
 // every kind of program end.
 
-#include "console/console.h"
+#include "hairylark/console.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
 
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 
 namespace hairylark {
 namespace {

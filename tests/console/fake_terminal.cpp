@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "console/cp437.h"
+#include "hairylark/cp437.h"
 
 namespace hairylark::testing {
 

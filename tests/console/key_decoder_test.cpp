@@ -1,7 +1,7 @@
 // The key decoder, case by case: what the terminal sends for a key press,
 // and when, against the PC key the program reads.
 
-#include "console/key_decoder.h"
+#include "console/terminal/private/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The page as text, for a terminal that cannot place its cursor: a whole
 // page at each key wait on a page not printed yet, and at the end.
 
-#include "console/page_text_display.h"
+#include "hairylark/page_text_display.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 
 namespace hairylark {
 namespace {

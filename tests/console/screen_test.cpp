@@ -1,7 +1,7 @@
 // The screen model: attributes, PrintLine's wrapping rule, the control
 // codes, scrolling inside the window, clearing and argument checks.
 
-#include "console/screen.h"
+#include "hairylark/screen.h"
 
 #include <gtest/gtest.h>
 

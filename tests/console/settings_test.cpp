@@ -1,7 +1,7 @@
 // Settings from the environment: each variable's values, the colour
 // detection and the one-line warning for a bad value.
 
-#include "console/settings.h"
+#include "hairylark/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal display on a console in simulated time: pacing, the
 // emulated blink, and the terminal's events (resize, suspend).
 
-#include "console/terminal_display.h"
+#include "console/terminal/private/terminal_display.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/page_picture.h"
-#include "console/simulated.h"
+#include "hairylark/console.h"
+#include "hairylark/page_picture.h"
+#include "hairylark/simulated.h"
 #include "tests/console/fake_terminal.h"
 
 namespace hairylark {

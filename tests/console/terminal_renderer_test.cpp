@@ -1,7 +1,7 @@
 // The terminal renderer: cells in, bytes out, read back through a small
 // terminal (tests/console/fake_terminal.h).
 
-#include "console/terminal_renderer.h"
+#include "console/terminal/private/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "console/cp437.h"
+#include "hairylark/cp437.h"
 #include "tests/console/fake_terminal.h"
 
 namespace hairylark {

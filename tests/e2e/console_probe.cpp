@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/program.h"
+#include "hairylark/console.h"
+#include "hairylark/program.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 #include "show/show.h"
 
 namespace hairylark::testing {

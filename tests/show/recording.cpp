@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "hairylark/cp437.h"
 
 namespace hairylark::testing {
 

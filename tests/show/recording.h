@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 
 namespace hairylark::testing {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/tune_language.h"
+#include "hairylark/tune_language.h"
 
 namespace hairylark::test {
 

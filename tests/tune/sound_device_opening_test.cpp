@@ -1,7 +1,7 @@
 // The sound device opened on a thread of its own: the program does not
 // wait for it, no sound is lost to it, and the device closes at the end.
 
-#include "console/sound_device_opening.h"
+#include "hairylark/sound_device_opening.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 
 namespace hairylark {
 namespace {

@@ -1,6 +1,6 @@
 // The Music Macro Language on its own: strings in, sounds with ticks out.
 
-#include "console/tune_language.h"
+#include "hairylark/tune_language.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/program.h"
+#include "hairylark/program.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> tunes(argv + 1, argv + argc);

@@ -1,15 +1,15 @@
 // The tune player's queue and timeline in simulated time, through the
 // console as programs meet it, and once on its own playback thread.
 
-#include "console/tune_player.h"
+#include "hairylark/tune_player.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
 
-#include "console/simulated.h"
-#include "console/system.h"
+#include "hairylark/simulated.h"
+#include "hairylark/system.h"
 #include "tests/tune/show_tune.h"
 
 namespace hairylark {

@@ -2,7 +2,7 @@
 // simulated time through the WAV output, and by a real program
 // (tune_play) on the real timer, to the end and cut off by SIGTERM.
 
-#include "console/wav_output.h"
+#include "hairylark/wav_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/simulated.h"
-#include "console/tune_player.h"
+#include "hairylark/simulated.h"
+#include "hairylark/tune_player.h"
 #include "tests/support/child_process.h"
 #include "tests/tune/show_tune.h"
 #include "tests/tune/wav_analysis.h"

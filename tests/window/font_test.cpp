@@ -1,4 +1,4 @@
-#include "console/font.h"
+#include "hairylark/font.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "console/cp437.h"
+#include "hairylark/cp437.h"
 #include "tests/window/temp_directory.h"
 
 namespace hairylark {

@@ -1,8 +1,8 @@
-#include "console/output_pace.h"
+#include "hairylark/output_pace.h"
 
 #include <gtest/gtest.h>
 
-#include "console/simulated.h"
+#include "hairylark/simulated.h"
 
 namespace hairylark {
 namespace {

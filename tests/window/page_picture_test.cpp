@@ -1,4 +1,4 @@
-#include "console/page_picture.h"
+#include "hairylark/page_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/page_scale.h"
+#include "hairylark/page_scale.h"
 
 #include <gtest/gtest.h>
 

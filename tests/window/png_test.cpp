@@ -1,10 +1,10 @@
-#include "console/png.h"
+#include "hairylark/png.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "console/screen.h"
+#include "hairylark/screen.h"
 #include "tests/window/temp_directory.h"
 #include "tests/window/test_font.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "console/png.h"
+#include "hairylark/png.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/window/temp_directory.h"
 

@@ -3,7 +3,7 @@
 // every glyph a different pattern; as in the PC's font 0xDB is a full block
 // and 0x00, 0x20 and 0xFF are blank.
 
-#include "console/font.h"
+#include "hairylark/font.h"
 
 namespace hairylark::testing {
 

@@ -1,4 +1,4 @@
-#include "console/window_display.h"
+#include "console/window/private/window_display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/output_pace.h"
-#include "console/simulated.h"
+#include "hairylark/console.h"
+#include "hairylark/output_pace.h"
+#include "hairylark/simulated.h"
 #include "tests/window/test_font.h"
 
 namespace hairylark {

@@ -1,0 +1,259 @@
+#include "hairylark/console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace hairylark {
+
+namespace {
+
+// Offsets of the console's own operations in the error report's address.
+enum Operation : std::uint16_t {
+  kOpSetTextWindow = 0x0001,
+  kOpSetColour = 0x0002,
+  kOpLocate = 0x0004,
+  kOpReadKeys = 0x0006,
+  kOpPauseSeconds = 0x0007,
+  kOpPlayTune = 0x0008,
+};
+
+constexpr std::int64_t kKeyPollNs = 50 * kNanosPerMilli;
+constexpr std::int64_t kWaitSliceNs = 10 * kNanosPerMilli;
+constexpr std::int64_t kHundredthNs = 10 * kNanosPerMilli;
+constexpr std::int64_t kPromptPauseNs = 500 * kNanosPerMilli;
+constexpr double kSecondsPerDay = 86'400.0;
+constexpr int kModuleNameWidth = 8;
+constexpr int kMaxKeysPerRead = 255;
+
+std::string FormatAddress(CodeAddress where) {
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(where.segment),
+                static_cast<unsigned>(where.offset));
+  return text;
+}
+
+}  // namespace
+
+Console::Console(std::string_view module_name, ConsoleDevices devices)
+    : devices_(devices), module_name_(module_name) {
+  if (module_name_.size() < kModuleNameWidth) {
+    module_name_.resize(kModuleNameWidth, ' ');
+  }
+}
+
+void Console::SetTextWindow(int top, int bottom) {
+  CheckTermination();
+  if (!screen_.SetTextWindow(top, bottom)) {
+    FailArgument(kOpSetTextWindow);
+  }
+  Flush();
+}
+
+void Console::SetColour(std::optional<int> foreground, std::optional<int> background,
+                        std::optional<int> border) {
+  CheckTermination();
+  if (!screen_.SetColour(foreground, background, border)) {
+    FailArgument(kOpSetColour);
+  }
+  Flush();
+}
+
+void Console::ClearScreen() {
+  CheckTermination();
+  screen_.ClearScreen();
+  Flush();
+}
+
+void Console::Locate(int row, int column, std::optional<int> cursor_visible) {
+  CheckTermination();
+  if (!screen_.Locate(row, column, cursor_visible)) {
+    FailArgument(kOpLocate);
+  }
+  Flush();
+}
+
+void Console::PrintLine(std::string_view text) {
+  CheckTermination();
+  if (OutputIsConsole()) {
+    screen_.PrintLine(text);
+    Flush();
+  } else {
+    devices_.redirected_output->Write(text);
+    devices_.redirected_output->Write("\r\n");
+  }
+}
+
+std::string Console::ReadKeys(int count) {
+  CheckTermination();
+  if (count < 1 || count > kMaxKeysPerRead) {
+    FailArgument(kOpReadKeys);
+  }
+  std::string keys;
+  while (static_cast<int>(keys.size()) < count) {
+    const KeyPoll poll = NextKey();
+    if (poll.kind == KeyPoll::Kind::kEndOfInput) {
+      End(EndReason::kEndOfInput);
+    }
+    keys.push_back(static_cast<char>(poll.key));
+  }
+  return keys;
+}
+
+float Console::ClockSeconds() {
+  const std::int64_t hundredths = devices_.clock.TimeOfDayNs() / kHundredthNs;
+  const auto whole_seconds = static_cast<float>(hundredths / 100);
+  return whole_seconds + static_cast<float>(hundredths % 100) / 100.0F;
+}
+
+void Console::PauseSeconds(float seconds) {
+  CheckTermination();
+  if (!std::isfinite(seconds)) {
+    FailArgument(kOpPauseSeconds);
+  }
+  const float start = ClockSeconds();
+  const double target = static_cast<double>(start) + static_cast<double>(seconds);
+  for (;;) {
+    CheckBreak();
+    devices_.display.Idle(screen_);
+    double reading = ClockSeconds();
+    // The time of day starts again from 0 at midnight; a pause that spans
+    // midnight counts on from the day before, so it lasts as long as any.
+    if (reading < start) {
+      reading += kSecondsPerDay;
+    }
+    if (target <= reading) {
+      return;
+    }
+    // Sleep to the next hundredth, the next moment the reading can change.
+    const std::int64_t into_hundredth = devices_.clock.TimeOfDayNs() % kHundredthNs;
+    const std::int64_t now = devices_.clock.MonotonicNs();
+    devices_.clock.SleepUntil(now + std::min(kHundredthNs - into_hundredth, kWaitSliceNs));
+  }
+}
+
+void Console::CheckBreak() {
+  CheckTermination();
+  if (!devices_.interrupts.TakeBreakRequest()) {
+    return;
+  }
+  devices_.keys.DiscardTypeAhead();
+  WriteSystemText("*Break*");
+  StopTune();
+  ClosingPrompt();
+  End(EndReason::kBreak);
+}
+
+void Console::PlayTune(std::string_view mml) {
+  CheckTermination();
+  const bool well_formed = devices_.tune.Play(
+      mml, [this](std::int64_t monotonic_ns) { WaitUntil(monotonic_ns, /*honour_break=*/true); });
+  if (!well_formed) {
+    FailArgument(kOpPlayTune);
+  }
+}
+
+void Console::StopTune() { devices_.tune.Stop(); }
+
+void Console::ReportFatalError(ErrorCode code, CodeAddress where) {
+  std::string line(ErrorMessage(code));
+  line += " in line ";
+  if (line_number_) {
+    line += std::to_string(*line_number_) + " of ";
+  } else {
+    line += "No line number in ";
+  }
+  line += "module " + module_name_ + " at address " + FormatAddress(where);
+  WriteSystemText("\r\n" + line + "\r\n");
+  StopTune();
+  ClosingPrompt();
+  End(EndReason::kFatalError);
+}
+
+void Console::EndProgram() { End(EndReason::kNormal); }
+
+void Console::StoreScreenBytes(int address, std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (address >= 0 && address < kScreenBytes) {
+      screen_.SetByte(address, static_cast<std::uint8_t>(byte));
+    }
+    ++address;
+  }
+  Flush();
+}
+
+void Console::End(EndReason reason) {
+  StopTune();
+  screen_.SetCursorVisible(true);
+  Flush();
+  throw ProgramEnd{reason, 0};
+}
+
+void Console::FailArgument(std::uint16_t operation) {
+  ReportFatalError(ErrorCode::kIllegalFunctionCall, CodeAddress{kConsoleSegment, operation});
+}
+
+void Console::CheckTermination() {
+  const int signal_number = devices_.interrupts.TerminationSignal();
+  if (signal_number != 0) {
+    StopTune();
+    throw ProgramEnd{EndReason::kSignal, signal_number};
+  }
+}
+
+void Console::Flush() {
+  const ScreenChanges changes = screen_.TakeChanges();
+  if (changes.Any() && OutputIsConsole()) {
+    devices_.display.Show(screen_, changes);
+  }
+}
+
+void Console::WriteSystemText(std::string_view text) {
+  if (OutputIsConsole()) {
+    screen_.WritePlain(text);
+    Flush();
+  } else {
+    devices_.redirected_output->Write(text);
+  }
+}
+
+void Console::ClosingPrompt() {
+  if (!OutputIsConsole() || !InputIsConsole()) {
+    return;
+  }
+  WriteSystemText("\r\nHit any key to return to system");
+  WaitUntil(devices_.clock.MonotonicNs() + kPromptPauseNs, /*honour_break=*/false);
+  devices_.keys.DiscardTypeAhead();
+  static_cast<void>(NextKey());
+  WriteSystemText("\r\n");
+}
+
+void Console::WaitUntil(std::int64_t monotonic_ns, bool honour_break) {
+  for (;;) {
+    if (honour_break) {
+      CheckBreak();
+    } else {
+      CheckTermination();
+    }
+    devices_.display.Idle(screen_);
+    const std::int64_t now = devices_.clock.MonotonicNs();
+    if (now >= monotonic_ns) {
+      return;
+    }
+    devices_.clock.SleepUntil(std::min(monotonic_ns, now + kWaitSliceNs));
+  }
+}
+
+KeyPoll Console::NextKey() {
+  devices_.display.AwaitKey(screen_);
+  for (;;) {
+    CheckTermination();
+    devices_.display.Idle(screen_);
+    const KeyPoll poll = devices_.keys.WaitForKey(kKeyPollNs);
+    if (poll.kind != KeyPoll::Kind::kNone) {
+      return poll;
+    }
+  }
+}
+
+}  // namespace hairylark

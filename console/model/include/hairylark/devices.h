@@ -1,0 +1,110 @@
+#pragma once
+// The small interfaces behind which the console finds its devices. Each has
+// a real back end (terminal, window, redirected stream, system clock, tune
+// player) chosen at start, and a simulated one for tests
+// (hairylark/simulated.h).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "hairylark/screen.h"
+
+namespace hairylark {
+
+inline constexpr std::int64_t kNanosPerMilli = 1'000'000;
+inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+inline constexpr std::int64_t kNanosPerDay = 86'400 * kNanosPerSecond;
+
+// Time: a monotonic clock for waiting and the local time of day for
+// ClockSeconds. A simulated clock keeps both in step and moves only when
+// somebody sleeps.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::int64_t MonotonicNs() = 0;
+  // Nanoseconds since local midnight, 0 to kNanosPerDay - 1.
+  virtual std::int64_t TimeOfDayNs() = 0;
+  // Returns once MonotonicNs() has reached the deadline (at once if it has).
+  virtual void SleepUntil(std::int64_t monotonic_ns) = 0;
+};
+
+// Where the screen is shown when standard output is the console.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Called after every console operation that changed something.
+  virtual void Show(const Screen& screen, const ScreenChanges& changes) = 0;
+  // Called over and over while the program waits (keys, pauses, tune), so
+  // that a display can blink or redraw after a resize.
+  virtual void Idle(const Screen& /*screen*/) {}
+  // Called as the program starts to wait for each key it reads, so that a
+  // display that cannot follow every change shows the page it waits on.
+  virtual void AwaitKey(const Screen& /*screen*/) {}
+  // Called once after the program has ended (not when it was terminated):
+  // a display that goes away with the process, a window, keeps the final
+  // page up until the user dismisses it, as the PC's screen stayed.
+  virtual void HoldFinalPage(const Screen& /*screen*/) {}
+};
+
+// Standard output when it is redirected: bytes go out as they are.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+struct KeyPoll {
+  enum class Kind { kKey, kNone, kEndOfInput };
+  Kind kind = Kind::kNone;
+  std::uint8_t key = 0;
+};
+
+// Keystrokes in the order they were typed, one byte each; a key without a
+// character arrives as 0x00.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits at most max_wait_ns for a key. kNone means none came in time;
+  // kEndOfInput that no key will ever come.
+  virtual KeyPoll WaitForKey(std::int64_t max_wait_ns) = 0;
+  // Drops every key typed so far and not yet read.
+  virtual void DiscardTypeAhead() = 0;
+};
+
+// Called by the tune whenever it must wait (queue full, foreground mode)
+// with the monotonic time it wants to go on at. It returns at that time, or
+// throws to end the program (break, termination).
+using TuneWait = std::function<void(std::int64_t monotonic_ns)>;
+
+// The tune behind PlayTune and StopTune: the Music Macro Language played on
+// the tone generator, on a timer of its own (hairylark/tune_player.h).
+class TunePlayback {
+ public:
+  virtual ~TunePlayback() = default;
+  // Interprets the string and queues its sounds, waiting through `wait`
+  // while the queue is full, and in foreground mode until they have played.
+  // Returns false for a malformed string, after queueing what came before
+  // the bad command.
+  virtual bool Play(std::string_view mml, const TuneWait& wait) = 0;
+  // Silences the output at once and empties the queue.
+  virtual void Stop() = 0;
+};
+
+// Requests that arrive from outside the program's thread: the break key and
+// termination signals. Lock-free atomics, so signal handlers may set them.
+class Interrupts {
+ public:
+  void RequestBreak() noexcept { break_requested_.store(true); }
+  bool TakeBreakRequest() noexcept { return break_requested_.exchange(false); }
+  void RequestTermination(int signal_number) noexcept { termination_signal_.store(signal_number); }
+  int TerminationSignal() const noexcept { return termination_signal_.load(); }
+
+ private:
+  std::atomic<bool> break_requested_{false};
+  std::atomic<int> termination_signal_{0};
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+};
+
+}  // namespace hairylark

@@ -1,0 +1,309 @@
+#include "private/key_decoder.h"
+
+#include <array>
+
+#include "hairylark/cp437.h"
+
+namespace hairylark {
+
+namespace {
+
+using State = KeyDecoder::State;
+
+constexpr std::uint8_t kEscapeByte = 0x1B;
+constexpr std::uint8_t kBackspaceKey = 0x08;
+constexpr std::uint8_t kNoCharacterKey = 0x00;
+
+// What a byte is to the decoder. Sequences end on a final byte; '[' and 'O'
+// open them after an Esc; '$' ends rxvt's shifted keys (ESC [ 2 $).
+enum class ByteClass : std::uint8_t {
+  kEscape,        // 0x1B
+  kControl,       // 0x00-0x1A, 0x1C-0x1F
+  kDelete,        // 0x7F
+  kIntermediate,  // 0x20-0x2F but '$'
+  kDollar,        // '$'
+  kParameter,     // 0x30-0x3F
+  kBracket,       // '['
+  kLetterO,       // 'O'
+  kFinal,         // 0x40-0x7E but '[' and 'O'
+  kContinuation,  // 0x80-0xBF
+  kLead2,         // 0xC2-0xDF: a UTF-8 character of two bytes
+  kLead3,         // 0xE0-0xEF
+  kLead4,         // 0xF0-0xF4
+  kInvalid,       // 0xC0, 0xC1, 0xF5-0xFF
+};
+constexpr int kByteClasses = 14;
+constexpr int kStates = 10;
+
+struct ByteRange {
+  std::uint8_t first;
+  std::uint8_t last;
+  ByteClass byte_class;
+};
+
+constexpr ByteRange kByteRanges[] = {
+    {0x00, 0x1A, ByteClass::kControl},   {0x1B, 0x1B, ByteClass::kEscape},
+    {0x1C, 0x1F, ByteClass::kControl},   {0x20, 0x23, ByteClass::kIntermediate},
+    {0x24, 0x24, ByteClass::kDollar},    {0x25, 0x2F, ByteClass::kIntermediate},
+    {0x30, 0x3F, ByteClass::kParameter}, {0x40, 0x4E, ByteClass::kFinal},
+    {0x4F, 0x4F, ByteClass::kLetterO},   {0x50, 0x5A, ByteClass::kFinal},
+    {0x5B, 0x5B, ByteClass::kBracket},   {0x5C, 0x7E, ByteClass::kFinal},
+    {0x7F, 0x7F, ByteClass::kDelete},    {0x80, 0xBF, ByteClass::kContinuation},
+    {0xC0, 0xC1, ByteClass::kInvalid},   {0xC2, 0xDF, ByteClass::kLead2},
+    {0xE0, 0xEF, ByteClass::kLead3},     {0xF0, 0xF4, ByteClass::kLead4},
+    {0xF5, 0xFF, ByteClass::kInvalid},
+};
+
+enum class Action : std::uint8_t {
+  kNone,               // the byte belongs to a sequence still going on
+  kKey,                // the byte is the key
+  kBackspace,          // 0x08 (the terminal's Backspace sends 0x7F)
+  kNoCharacter,        // 0x00: a key without a character has been read
+  kNoCharacterRetry,   // 0x00 for the broken sequence; the byte starts anew
+  kStartCharacter,     // first byte of a UTF-8 character
+  kStartAltCharacter,  // first byte of a UTF-8 character after an Esc
+  kAddToCharacter,
+  kEndCharacter,  // last byte of a UTF-8 character: the key is its CP437 byte
+};
+
+struct Transition {
+  Action action = Action::kNoCharacterRetry;
+  State next = State::kGround;
+};
+
+struct Rule {
+  State state;
+  ByteClass byte;
+  Action action;
+  State next;
+};
+
+// What each state does with a byte class it has no rule for.
+struct Otherwise {
+  State state;
+  Action action;
+  State next;
+};
+
+using A = Action;
+using B = ByteClass;
+using S = State;
+
+constexpr Otherwise kOtherwise[] = {
+    {S::kGround, A::kKey, S::kGround},
+    {S::kEscape, A::kNoCharacter, S::kGround},  // Alt with a key
+    {S::kEscapeEscape, A::kNoCharacterRetry, S::kGround},
+    {S::kCsiEntry, A::kNoCharacterRetry, S::kGround},
+    {S::kCsi, A::kNoCharacterRetry, S::kGround},
+    {S::kLinuxFunction, A::kNoCharacterRetry, S::kGround},
+    {S::kSs3, A::kNoCharacterRetry, S::kGround},
+    {S::kUtf8Tail1, A::kNoCharacterRetry, S::kGround},
+    {S::kUtf8Tail2, A::kNoCharacterRetry, S::kGround},
+    {S::kUtf8Tail3, A::kNoCharacterRetry, S::kGround},
+};
+
+// clang-format off
+constexpr Rule kRules[] = {
+    // state              byte                action                   next
+    {S::kGround,          B::kEscape,         A::kNone,                S::kEscape},
+    {S::kGround,          B::kDelete,         A::kBackspace,           S::kGround},
+    {S::kGround,          B::kContinuation,   A::kNoCharacter,         S::kGround},
+    {S::kGround,          B::kInvalid,        A::kNoCharacter,         S::kGround},
+    {S::kGround,          B::kLead2,          A::kStartCharacter,      S::kUtf8Tail1},
+    {S::kGround,          B::kLead3,          A::kStartCharacter,      S::kUtf8Tail2},
+    {S::kGround,          B::kLead4,          A::kStartCharacter,      S::kUtf8Tail3},
+
+    {S::kEscape,          B::kEscape,         A::kNone,                S::kEscapeEscape},
+    {S::kEscape,          B::kBracket,        A::kNone,                S::kCsiEntry},
+    {S::kEscape,          B::kLetterO,        A::kNone,                S::kSs3},
+    {S::kEscape,          B::kLead2,          A::kStartAltCharacter,   S::kUtf8Tail1},
+    {S::kEscape,          B::kLead3,          A::kStartAltCharacter,   S::kUtf8Tail2},
+    {S::kEscape,          B::kLead4,          A::kStartAltCharacter,   S::kUtf8Tail3},
+
+    {S::kEscapeEscape,    B::kBracket,        A::kNone,                S::kCsiEntry},
+    {S::kEscapeEscape,    B::kLetterO,        A::kNone,                S::kSs3},
+    {S::kEscapeEscape,    B::kEscape,         A::kNoCharacter,         S::kEscape},
+
+    {S::kCsiEntry,        B::kBracket,        A::kNone,                S::kLinuxFunction},
+    {S::kCsiEntry,        B::kParameter,      A::kNone,                S::kCsi},
+    {S::kCsiEntry,        B::kIntermediate,   A::kNone,                S::kCsi},
+    {S::kCsiEntry,        B::kDollar,         A::kNoCharacter,         S::kGround},
+    {S::kCsiEntry,        B::kLetterO,        A::kNoCharacter,         S::kGround},
+    {S::kCsiEntry,        B::kFinal,          A::kNoCharacter,         S::kGround},
+    {S::kCsiEntry,        B::kEscape,         A::kNoCharacter,         S::kEscape},
+
+    {S::kCsi,             B::kParameter,      A::kNone,                S::kCsi},
+    {S::kCsi,             B::kIntermediate,   A::kNone,                S::kCsi},
+    {S::kCsi,             B::kDollar,         A::kNoCharacter,         S::kGround},
+    {S::kCsi,             B::kBracket,        A::kNoCharacter,         S::kGround},
+    {S::kCsi,             B::kLetterO,        A::kNoCharacter,         S::kGround},
+    {S::kCsi,             B::kFinal,          A::kNoCharacter,         S::kGround},
+    {S::kCsi,             B::kEscape,         A::kNoCharacter,         S::kEscape},
+
+    {S::kLinuxFunction,   B::kBracket,        A::kNoCharacter,         S::kGround},
+    {S::kLinuxFunction,   B::kLetterO,        A::kNoCharacter,         S::kGround},
+    {S::kLinuxFunction,   B::kFinal,          A::kNoCharacter,         S::kGround},
+    {S::kLinuxFunction,   B::kEscape,         A::kNoCharacter,         S::kEscape},
+
+    {S::kSs3,             B::kParameter,      A::kNone,                S::kSs3},
+    {S::kSs3,             B::kIntermediate,   A::kNoCharacter,         S::kGround},
+    {S::kSs3,             B::kDollar,         A::kNoCharacter,         S::kGround},
+    {S::kSs3,             B::kBracket,        A::kNoCharacter,         S::kGround},
+    {S::kSs3,             B::kLetterO,        A::kNoCharacter,         S::kGround},
+    {S::kSs3,             B::kFinal,          A::kNoCharacter,         S::kGround},
+    {S::kSs3,             B::kEscape,         A::kNoCharacter,         S::kEscape},
+
+    {S::kUtf8Tail1,       B::kContinuation,   A::kEndCharacter,        S::kGround},
+    {S::kUtf8Tail1,       B::kEscape,         A::kNoCharacter,         S::kEscape},
+    {S::kUtf8Tail2,       B::kContinuation,   A::kAddToCharacter,      S::kUtf8Tail1},
+    {S::kUtf8Tail2,       B::kEscape,         A::kNoCharacter,         S::kEscape},
+    {S::kUtf8Tail3,       B::kContinuation,   A::kAddToCharacter,      S::kUtf8Tail2},
+    {S::kUtf8Tail3,       B::kEscape,         A::kNoCharacter,         S::kEscape},
+};
+// clang-format on
+
+// The key a sequence gives when it waits too long: a lone Esc is the Esc
+// key, anything else cut short one key without a character.
+constexpr std::array<std::optional<std::uint8_t>, kStates> kOnTimeout = {
+    std::nullopt,     // kGround
+    kEscapeByte,      // kEscape
+    kNoCharacterKey,  // kEscapeEscape: Alt with Esc
+    kNoCharacterKey,  // kCsiEntry: Alt with '['
+    kNoCharacterKey,  // kCsi
+    kNoCharacterKey,  // kLinuxFunction
+    kNoCharacterKey,  // kSs3: Alt with 'O'
+    kNoCharacterKey,  // kUtf8Tail1
+    kNoCharacterKey,  // kUtf8Tail2
+    kNoCharacterKey,  // kUtf8Tail3
+};
+
+using TransitionTable = std::array<std::array<Transition, kByteClasses>, kStates>;
+
+constexpr TransitionTable BuildTable() {
+  TransitionTable table{};
+  for (const Otherwise& otherwise : kOtherwise) {
+    for (Transition& transition : table[static_cast<int>(otherwise.state)]) {
+      transition = Transition{otherwise.action, otherwise.next};
+    }
+  }
+  for (const Rule& rule : kRules) {
+    table[static_cast<int>(rule.state)][static_cast<int>(rule.byte)] =
+        Transition{rule.action, rule.next};
+  }
+  return table;
+}
+
+constexpr TransitionTable kTable = BuildTable();
+
+constexpr std::array<ByteClass, 256> BuildClasses() {
+  std::array<ByteClass, 256> classes{};
+  for (const ByteRange& range : kByteRanges) {
+    for (int byte = range.first; byte <= range.last; ++byte) {
+      classes[byte] = range.byte_class;
+    }
+  }
+  return classes;
+}
+
+constexpr std::array<ByteClass, 256> kClasses = BuildClasses();
+
+// The payload bits of a UTF-8 lead byte, and the character's length.
+struct Lead {
+  char32_t bits;
+  int length;
+};
+
+constexpr Lead ReadLead(std::uint8_t byte) {
+  if (byte < 0xE0) {
+    return Lead{static_cast<char32_t>(byte & 0x1F), 2};
+  }
+  if (byte < 0xF0) {
+    return Lead{static_cast<char32_t>(byte & 0x0F), 3};
+  }
+  return Lead{static_cast<char32_t>(byte & 0x07), 4};
+}
+
+// The smallest character each length may carry; anything less is an
+// overlong form.
+constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+
+bool IsWellFormed(char32_t character, int length) {
+  const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+  return character >= kSmallestOfLength[length] && character <= 0x10FFFF && !surrogate;
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::uint8_t byte, std::int64_t now_ns, std::string& keys) {
+  Expire(now_ns, keys);
+  Step(byte, keys);
+  last_byte_ns_ = now_ns;
+}
+
+void KeyDecoder::Step(std::uint8_t byte, std::string& keys) {
+  const Transition transition = kTable[static_cast<int>(state_)][static_cast<int>(kClasses[byte])];
+  state_ = transition.next;
+  switch (transition.action) {
+    case Action::kNone:
+      break;
+    case Action::kKey:
+      keys.push_back(static_cast<char>(byte));
+      break;
+    case Action::kBackspace:
+      keys.push_back(static_cast<char>(kBackspaceKey));
+      break;
+    case Action::kNoCharacter:
+      keys.push_back(static_cast<char>(kNoCharacterKey));
+      break;
+    case Action::kNoCharacterRetry:
+      keys.push_back(static_cast<char>(kNoCharacterKey));
+      alt_ = false;
+      Step(byte, keys);  // from kGround, which never retries
+      break;
+    case Action::kStartCharacter:
+    case Action::kStartAltCharacter: {
+      const Lead lead = ReadLead(byte);
+      character_ = lead.bits;
+      character_length_ = lead.length;
+      alt_ = transition.action == Action::kStartAltCharacter;
+      break;
+    }
+    case Action::kAddToCharacter:
+      character_ = (character_ << 6) | (byte & 0x3F);
+      break;
+    case Action::kEndCharacter:
+      character_ = (character_ << 6) | (byte & 0x3F);
+      FinishCharacter(keys);
+      break;
+  }
+}
+
+void KeyDecoder::FinishCharacter(std::string& keys) {
+  std::uint8_t key = kNoCharacterKey;  // Alt with a character, or a character CP437 lacks
+  if (!alt_ && IsWellFormed(character_, character_length_)) {
+    key = Cp437FromUnicode(character_).value_or(kNoCharacterKey);
+  }
+  keys.push_back(static_cast<char>(key));
+  alt_ = false;
+}
+
+void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
+  const std::optional<std::int64_t> deadline = Deadline();
+  if (!deadline || now_ns < *deadline) {
+    return;
+  }
+  if (const std::optional<std::uint8_t> key = kOnTimeout[static_cast<int>(state_)]) {
+    keys.push_back(static_cast<char>(*key));
+  }
+  state_ = State::kGround;
+  alt_ = false;
+}
+
+std::optional<std::int64_t> KeyDecoder::Deadline() const {
+  if (state_ == State::kGround) {
+    return std::nullopt;
+  }
+  return last_byte_ns_ + kSequenceWaitNs;
+}
+
+}  // namespace hairylark

@@ -1,0 +1,61 @@
+#pragma once
+// Turns the bytes a terminal sends for key presses into the keys a PC
+// keyboard gives, one byte each: Enter 0x0D, Tab 0x09, Backspace 0x08, Esc
+// 0x1B, Ctrl-letters 0x01-0x1A and so on, and 0x00 once for every key without
+// a character (cursor and function keys, Home, End, PgUp, PgDn, Ins, Del,
+// Alt combinations), whatever escape sequence the terminal chose for it.
+//
+// A pure state machine: bytes and the time they came in, keys out. A lone
+// Esc is only told from the start of a sequence by the time that follows it,
+// so the caller also hands in the passing time (Expire) and asks when it
+// matters next (Deadline).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "hairylark/devices.h"
+
+namespace hairylark {
+
+class KeyDecoder {
+ public:
+  // How long a started sequence may wait for its next byte. A lone Esc
+  // becomes the key 0x1B after this; a sequence cut short becomes one 0x00.
+  static constexpr std::int64_t kSequenceWaitNs = 50 * kNanosPerMilli;
+
+  enum class State : std::uint8_t {
+    kGround,
+    kEscape,         // ESC
+    kEscapeEscape,   // ESC ESC: Alt with Esc, or Alt in front of a sequence
+    kCsiEntry,       // ESC [
+    kCsi,            // ESC [ and parameters
+    kLinuxFunction,  // ESC [ [ (the Linux console's F1-F5)
+    kSs3,            // ESC O
+    kUtf8Tail1,      // a UTF-8 character that needs one more byte
+    kUtf8Tail2,
+    kUtf8Tail3,
+  };
+
+  // One byte that arrived at now_ns; appends the keys it completes. A
+  // sequence left waiting longer than kSequenceWaitNs ends first.
+  void Feed(std::uint8_t byte, std::int64_t now_ns, std::string& keys);
+  // Ends a sequence that has waited kSequenceWaitNs by now_ns.
+  void Expire(std::int64_t now_ns, std::string& keys);
+  // The moment at which Expire would end the pending sequence; none when
+  // nothing is pending.
+  std::optional<std::int64_t> Deadline() const;
+  State CurrentState() const { return state_; }
+
+ private:
+  void Step(std::uint8_t byte, std::string& keys);
+  void FinishCharacter(std::string& keys);
+
+  State state_ = State::kGround;
+  std::int64_t last_byte_ns_ = 0;
+  char32_t character_ = 0;  // the UTF-8 character being put together
+  int character_length_ = 0;
+  bool alt_ = false;  // an Esc came before the character
+};
+
+}  // namespace hairylark

@@ -1,0 +1,43 @@
+#pragma once
+// The tone generator's side of tune playback. Playback tells an output when
+// each sound starts and when the tune falls silent; the output renders that
+// timeline (a sound device, a WAV file) or ignores it (silence). The
+// timeline is the master: an output never decides when a sound starts.
+
+#include <cstdint>
+
+#include "hairylark/tune_queue.h"
+
+namespace hairylark {
+
+// Playback calls these one at a time, from its own thread (or from the
+// program's thread in simulated time), as each moment comes.
+class ToneOutput {
+ public:
+  virtual ~ToneOutput() = default;
+  // The sound starts now; its start and length are on the timeline.
+  virtual void Start(const ScheduledSound& sound) = 0;
+  // Silence from the given moment on: the tune has played out (the moment
+  // is its end) or it was stopped (the moment is the stop).
+  virtual void Silence(std::int64_t from_ns) = 0;
+};
+
+class SilentOutput : public ToneOutput {
+ public:
+  void Start(const ScheduledSound& /*sound*/) override {}
+  void Silence(std::int64_t /*from_ns*/) override {}
+};
+
+// The square wave every output renders: like the PC speaker's, at a
+// comfortable level, with a short ramp at the start and the end of each tone
+// so that neither clicks.
+inline constexpr int kToneSampleRate = 48000;
+inline constexpr int kToneAmplitude = 6000;
+inline constexpr int kToneRampSamples = 96;  // 2 ms
+
+// +1 in the first half of each period of the wave, -1 in the second.
+inline int SquareWaveSign(std::int64_t sample_index, int frequency_hz) {
+  return (sample_index * 2 * frequency_hz / kToneSampleRate) % 2 == 0 ? 1 : -1;
+}
+
+}  // namespace hairylark

@@ -1,0 +1,12 @@
+// A build without SDL2 has no sound device: the tune keeps its timing in
+// silence.
+
+#include "hairylark/sound_device.h"
+
+namespace hairylark {
+
+std::unique_ptr<ToneOutput> OpenSoundDevice() {
+  return nullptr;
+}
+
+}  // namespace hairylark

@@ -64,6 +64,7 @@ endif()
 # holds.
 file(RELATIVE_PATH HAIRYLARK_PC_PREFIX_FROM_PCFILEDIR "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig"
   "/prefix")
+string(REGEX REPLACE "/$" "" HAIRYLARK_PC_PREFIX_FROM_PCFILEDIR "${HAIRYLARK_PC_PREFIX_FROM_PCFILEDIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/hairylark-console.pc.in
   ${CMAKE_CURRENT_BINARY_DIR}/hairylark-console.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/hairylark-console.pc

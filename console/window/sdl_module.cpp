@@ -49,10 +49,14 @@ std::vector<fs::path> ModulePlaces() {
     places.emplace_back(HAIRYLARK_SDL_MODULE_BUILD_DIR);
   }
   places.emplace_back(HAIRYLARK_SDL_MODULE_INSTALLED_DIR);
-  for (fs::path& place : places) {
-    place = (place / HAIRYLARK_SDL_MODULE_FILE).lexically_normal();
+  std::vector<fs::path> files;
+  for (const fs::path& place : places) {
+    const fs::path file = (place / HAIRYLARK_SDL_MODULE_FILE).lexically_normal();
+    if (std::find(files.begin(), files.end(), file) == files.end()) {
+      files.push_back(file);
+    }
   }
-  return places;
+  return files;
 }
 
 // The module, loaded for as long as the object lives. RTLD_NODELETE keeps
@@ -74,6 +78,11 @@ class SdlModule {
     });
     if (place == places.end()) {
       problem = "the SDL2 module " + places.front().string() + " is missing";
+      for (auto other = places.begin() + 1; other != places.end(); ++other) {
+        problem += (other == places.begin() + 1 ? " (nor is it in " : ", ") +
+                   other->parent_path().string();
+      }
+      problem += places.size() > 1 ? ")" : "";
       return nullptr;
     }
     void* handle = dlopen(place->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -1,0 +1,7 @@
+#include <hairylark/program.h>
+
+#include "box.h"
+
+int main() {
+  return hairylark::RunProgram("BOX", RunBox);
+}

@@ -67,7 +67,12 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   // Waits at most max_wait_ns for a key. kNone means none came in time;
-  // kEndOfInput that no key will ever come.
+  // kEndOfInput that no key will ever come. The console waits in such
+  // slices so that between them it can look at termination requests and
+  // let the display blink (Display::Idle). A key source that does both
+  // itself, being its display's own keyboard, may wait on past the slice
+  // until a key or a termination request comes: the browser's page, where
+  // every wake-up costs the page a turn of its event loop.
   virtual KeyPoll WaitForKey(std::int64_t max_wait_ns) = 0;
   // Drops every key typed so far and not yet read.
   virtual void DiscardTypeAhead() = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <string>
 
 #include "hairylark/simulated.h"
@@ -77,6 +78,60 @@ TEST(PauseTest, SleepsBetweenReadingsInsteadOfSpinning) {
   SimulatedMachine machine;
   machine.console.PauseSeconds(0.15F);
   EXPECT_LE(machine.clock.Sleeps(), 20) << "one sleep for each hundredth at most";
+}
+
+// A display that is looked after only when it asks to be (the browser's
+// page, at its blink turns): the console's waits sleep until then, or in a
+// pause until the first hundredth that can end it, and end when they would
+// with the default slices.
+TEST(PauseTest, WaitsSleepUntilTheDisplayWantsLookingAfterOrTheWaitCanEnd) {
+  class SleepyDisplay : public HeadlessDisplay {
+   public:
+    explicit SleepyDisplay(std::int64_t every_ns) : every_ns_(every_ns) {}
+    void Idle(const Screen& /*screen*/) override { ++idles; }
+    std::int64_t NextIdleNs(std::int64_t now_ns) override { return now_ns + every_ns_; }
+    int idles = 0;
+
+   private:
+    std::int64_t every_ns_;
+  };
+  struct Case {
+    std::int64_t time_of_day_ns;
+    float seconds;
+  };
+  const Case cases[] = {
+      {0, 0.1F},
+      {TimeOfDay(0, 16, 40, 0), 0.1F},
+      {TimeOfDay(0, 16, 40, 0), 0.15F},
+      {TimeOfDay(0, 0, 0, 0) + 5 * kMs, 0.1F},
+      {TimeOfDay(17, 0, 0, 3) + 7 * kMs, 1.0F},
+  };
+  for (const Case& c : cases) {
+    SimulatedClock clock(c.time_of_day_ns);
+    SleepyDisplay display(std::numeric_limits<std::int64_t>::max() / 2);
+    ScriptedKeys keys(clock);
+    Interrupts interrupts;
+    RecordedTones tones;
+    TunePlayer tune(clock, tones, PlaybackTimer::kPlayerCalls);
+    Console console("TEST", ConsoleDevices{display, keys, clock, interrupts, tune});
+    console.PauseSeconds(c.seconds);
+    EXPECT_EQ(clock.MonotonicNs() / kMs, PauseLastsMs(c.time_of_day_ns, c.seconds))
+        << c.time_of_day_ns << " + " << c.seconds;
+    EXPECT_LE(clock.Sleeps(), 2) << c.time_of_day_ns << " + " << c.seconds;
+  }
+
+  // A display that wants looking after every 37 ms gets it in a pause.
+  SimulatedClock clock;
+  SleepyDisplay display(37 * kMs);
+  ScriptedKeys keys(clock);
+  Interrupts interrupts;
+  RecordedTones tones;
+  TunePlayer tune(clock, tones, PlaybackTimer::kPlayerCalls);
+  Console console("TEST", ConsoleDevices{display, keys, clock, interrupts, tune});
+  console.PauseSeconds(1.0F);
+  EXPECT_EQ(clock.MonotonicNs(), 1000 * kMs);
+  EXPECT_GE(display.idles, 1000 / 37);
+  EXPECT_LE(display.idles, 1000 / 37 + 3);
 }
 
 TEST(PauseTest, HonoursABreakRequestWhileItWaits) {

@@ -2,14 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include "hairylark/blink.h"
 #include "hairylark/simulated.h"
 
 namespace hairylark {
 namespace {
 
+// A clock whose sleeps wake a little late, as a browser's timers do.
+class LateClock : public SimulatedClock {
+ public:
+  explicit LateClock(std::int64_t late_ns) : late_ns_(late_ns) {}
+  void SleepUntil(std::int64_t monotonic_ns) override {
+    SimulatedClock::SleepUntil(monotonic_ns + late_ns_);
+  }
+
+ private:
+  std::int64_t late_ns_;
+};
+
 // The logo slide of the show: 315 frames of five Locate / PrintLine pairs,
 // each row as wide as its letter.
-std::int64_t LogoSlideNs(PaceMode mode) {
+std::int64_t LogoSlideNs(PaceMode mode, std::int64_t late_ns = 0,
+                         std::int64_t slack_ns = kPaceSlackNs) {
   struct Letter {
     int width;
     int target;
@@ -17,8 +31,8 @@ std::int64_t LogoSlideNs(PaceMode mode) {
   };
   const Letter letters[] = {{11, 2, 3}, {9, 13, 3}, {8, 21, 3}, {9, 30, 3}, {8, 39, 3},
                             {9, 30, 9}, {9, 39, 9}, {9, 48, 9}, {8, 57, 9}};
-  SimulatedClock clock;
-  OutputPace pace(clock, mode);
+  LateClock clock(late_ns);
+  OutputPace pace(clock, mode, slack_ns);
   Screen screen;
   screen.SetTextWindow(1, 25);
   screen.ClearScreen();
@@ -43,6 +57,25 @@ TEST(OutputPace, TheLogoSlideTakesAsLongAsOnThePc) {
   EXPECT_GT(seconds, 2.0);
   EXPECT_LT(seconds, 4.0);
   EXPECT_EQ(LogoSlideNs(PaceMode::kOff), 0);
+}
+
+// However late each of its sleeps wakes (within the slack), the slide
+// keeps its length: the lateness does not add up over its 3,000 updates.
+TEST(OutputPace, TheLatenessOfItsSleepsDoesNotAddUp) {
+  struct Case {
+    std::int64_t late_ns;
+    std::int64_t slack_ns;
+  };
+  const Case cases[] = {{kNanosPerMilli, kPaceSlackNs},
+                        {2 * kNanosPerMilli, kPaceSlackNs},
+                        {3 * kNanosPerMilli, kPcFrameNs}};
+  for (const Case& c : cases) {
+    const std::int64_t on_time = LogoSlideNs(PaceMode::kPc, 0, c.slack_ns);
+    const std::int64_t late = LogoSlideNs(PaceMode::kPc, c.late_ns, c.slack_ns);
+    EXPECT_NEAR(static_cast<double>(late), static_cast<double>(on_time),
+                static_cast<double>(c.slack_ns + c.late_ns))
+        << c.late_ns << " ns late";
+  }
 }
 
 TEST(OutputPace, ChargesPerUpdateAndPerCellUpToOneRow) {

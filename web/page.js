@@ -45,10 +45,13 @@
 
   // The tune's sounds: square waves at the level of the console's own tone
   // output, with a ramp at each end so that they do not click, scheduled
-  // this far ahead of the audio clock's present.
+  // this far ahead of the audio clock's present. The clock renders in large
+  // blocks (a latency meant for playback), which costs a fraction of the
+  // CPU that small ones do; the lead is longer than a block.
   const kToneLevel = 6000 / 32768;
   const kRampSeconds = 0.002;
-  const kAudioLeadSeconds = 0.03;
+  const kAudioLeadSeconds = 0.1;
+  const kAudioLatency = 'playback';
 
   // What a key press is to the program: the break key, a character it types
   // (the PC's control characters included; 0 for a key without one), or
@@ -104,10 +107,13 @@
   function VerticalScaleFor(horizontal) {
     return Math.round((horizontal * 6) / 5);
   }
+  // Room kept under the canvas for the line (as page.html's style sets it),
+  // so that fitting the canvas needs no layout of the page.
+  const kStatusRoomPx = 48;
   function FitCanvas() {
     const pixelRatio = window.devicePixelRatio || 1;
     const width = window.innerWidth * pixelRatio;
-    const height = (window.innerHeight - status.offsetHeight - 16) * pixelRatio;
+    const height = (window.innerHeight - kStatusRoomPx) * pixelRatio;
     let horizontal = 1;
     while (canvas.width * (horizontal + 1) <= width &&
            canvas.height * VerticalScaleFor(horizontal + 1) <= height) {
@@ -118,13 +124,16 @@
   }
 
   // The page's audio: one context for every run, started by the first key
-  // (browsers allow sound only after a gesture).
+  // (browsers allow sound only after a gesture). While no tune plays it is
+  // suspended, as an audio clock that runs renders silence all the time.
   class PageAudio {
     constructor(enabled) {
       this.enabled = enabled;
       this.context = null;
       this.voices = new Set();
       this.sounds = [];
+      this.playsUntil = 0;
+      this.idleTimer = null;
     }
 
     Start() {
@@ -132,23 +141,35 @@
         return;
       }
       if (!this.context) {
-        this.context = new AudioContext();
+        this.context = new AudioContext({ latencyHint: kAudioLatency });
+        this.context.suspend();
       }
+    }
+
+    // The first frame at which a run can start; -1 without audio. A
+    // suspended clock stands still until it runs again: the run starts
+    // that much later, its sounds in step all the same.
+    FirstFrame() {
+      if (!this.context || this.context.state === 'closed') {
+        return -1;
+      }
+      clearTimeout(this.idleTimer);
       if (this.context.state === 'suspended') {
         this.context.resume();
       }
-    }
-
-    Running() {
-      return this.context !== null && this.context.state === 'running';
-    }
-
-    FirstFrame() {
-      if (!this.Running()) {
-        return -1;
-      }
       const rate = this.context.sampleRate;
       return Math.ceil((this.context.currentTime + kAudioLeadSeconds) * rate);
+    }
+
+    // Suspends the clock a second after the last sound has ended.
+    SuspendWhenSilent() {
+      clearTimeout(this.idleTimer);
+      const silentIn = this.playsUntil - this.context.currentTime;
+      this.idleTimer = setTimeout(() => {
+        if (this.voices.size === 0 && this.context.currentTime >= this.playsUntil) {
+          this.context.suspend();
+        }
+      }, Math.max(silentIn, 0) * 1000 + 1000);
     }
 
     Sound(startFrame, endFrame, frequencyHz) {
@@ -156,6 +177,8 @@
       const start = startFrame / rate;
       const end = endFrame / rate;
       this.sounds.push({ startSeconds: start, frequencyHz, durationSeconds: end - start });
+      this.playsUntil = Math.max(this.playsUntil, end);
+      this.SuspendWhenSilent();
       if (frequencyHz === 0) {
         return;
       }
@@ -184,6 +207,8 @@
         return;
       }
       const at = fromFrame / this.context.sampleRate;
+      this.playsUntil = Math.min(this.playsUntil, at + kRampSeconds);
+      this.SuspendWhenSilent();
       this.sounds = this.sounds.filter((sound) => sound.startSeconds < at);
       for (const sound of this.sounds) {
         sound.durationSeconds = Math.min(sound.durationSeconds, at - sound.startSeconds);
@@ -217,15 +242,18 @@
       this.wake = null;
       this.timer = null;
       this.image = null;
-      this.context = canvas.getContext('2d');
+      this.context = null;
+      this.pending = new Map();
+      this.frameRequested = false;
       this.cells = new Uint8Array(4000);
       for (let at = 0; at < 4000; at += 2) {
         this.cells[at] = 0x20;
         this.cells[at + 1] = 0x07;
       }
       this.cursorState = { row: 1, column: 1, visible: false };
-      this.firstCellsDrawn = false;
-      this.firstCellsShown = false;
+      this.cellsDrawn = false;
+      this.charactersShown = false;
+      this.charactersDrawn = false;
       this.end = new Promise((resolve, reject) => {
         this.resolveEnd = resolve;
         this.rejectEnd = reject;
@@ -269,30 +297,59 @@
 
     // The module's side (console/web/private/page_bridge.h).
     attach(heap, pointer, width, height) {
+      // Opaque: the page is never see-through, and the browser need not
+      // blend it.
+      this.context = canvas.getContext('2d', { alpha: false });
       this.image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4),
                                  width, height);
     }
+    // The program may redraw a row many times between two frames of the
+    // page (the logo slide does); the canvas takes, once a frame, the span
+    // of each row that changed. A hidden page draws at once: it has no
+    // frames.
     draw(x, y, width, height) {
-      this.context.putImageData(this.image, 0, 0, x, y, width, height);
-      if (this.firstCellsShown && !this.firstCellsDrawn) {
-        this.firstCellsDrawn = true;
+      const band = y * 1024 + height;
+      const span = this.pending.get(band);
+      this.pending.set(band, span ? [Math.min(span[0], x), Math.max(span[1], x + width)]
+                                  : [x, x + width]);
+      if (!this.cellsDrawn || document.hidden) {
+        this.Present();
+      } else if (!this.frameRequested) {
+        this.frameRequested = true;
+        requestAnimationFrame(() => this.Present());
+      }
+    }
+    Present() {
+      this.frameRequested = false;
+      for (const [band, span] of this.pending) {
+        const [y, height] = [Math.floor(band / 1024), band % 1024];
+        this.context.putImageData(this.image, 0, 0, span[0], y, span[1] - span[0], height);
+      }
+      this.pending.clear();
+      if (!this.cellsDrawn) {
+        this.cellsDrawn = true;
         performance.mark('hairylark-first-cells');
+      }
+      if (this.charactersShown && !this.charactersDrawn) {
+        this.charactersDrawn = true;
+        performance.mark('hairylark-first-characters');
       }
     }
     screen(cells, row, column, visible) {
       this.cells.set(cells);
       this.cursorState = { row, column, visible };
-      if (!this.firstCellsShown) {
+      if (!this.charactersShown) {
         for (let at = 0; at < 4000; at += 2) {
           const code = cells[at];
           if (code !== 0x20 && code !== 0x00 && code !== 0xFF) {
-            this.firstCellsShown = true;
+            this.charactersShown = true;
             break;
           }
         }
       }
     }
     awaitsKey() {
+      this.Present();
       performance.mark('hairylark-awaits-key');
     }
     takeKey() {
@@ -310,7 +367,7 @@
       return new Promise((resolve) => {
         this.wake = resolve;
         if (milliseconds >= 0) {
-          this.timer = setTimeout(() => this.WakeUp(), milliseconds);
+          this.timer = setTimeout(() => this.WakeUp(), Math.ceil(milliseconds));
         }
       });
     }
@@ -318,6 +375,7 @@
       return this.letGo;
     }
     ended(kind) {
+      this.Present();
       this.Finish(`${kName} has ended.`);
       this.resolveEnd(kind);
     }
@@ -326,7 +384,7 @@
       this.rejectEnd(new Error(what));
     }
     audioRate() {
-      return this.audio.Running() ? this.audio.context.sampleRate : 0;
+      return this.audio.context ? this.audio.context.sampleRate : 0;
     }
     audioFirstFrame() {
       return this.audio.FirstFrame();
@@ -356,7 +414,6 @@
       });
       status.append(button);
     }
-    FitCanvas();
   }
 
   // The files the program finds beside it (FLIPSIE's board), fetched from
@@ -378,8 +435,8 @@
     const run = new Run(audio);
     current = run;
     audio.sounds = [];
-    ShowStatus(soundWaitsForKey ? 'Press a key to start the sound.' : '', false);
-    const found = (await files).filter((file) => file !== null);
+    const found = kFiles.length > 0 ? (await files).filter((file) => file !== null) : [];
+    // The module compiles meanwhile (the page preloads it).
     kFactory({
       page: run,
       preRun: [(module) => {
@@ -391,6 +448,7 @@
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     }).catch((error) => run.failed(String(error)));
+    ShowStatus(soundWaitsForKey ? 'Press a key to start the sound.' : '', false);
   }
 
   window.addEventListener('keydown', (event) => {
@@ -419,6 +477,9 @@
     audio.Start();
   });
   window.addEventListener('resize', FitCanvas);
+  // Before the first frame, and without holding up the program's start:
+  // reading the window's size lays the page out.
+  requestAnimationFrame(FitCanvas);
 
   // The page's scripting interface (web/README.md).
   window.hairylark = {
@@ -430,7 +491,5 @@
     sounds: () => audio.sounds.map((sound) => ({ ...sound })),
   };
 
-  FitCanvas();
-  canvas.focus();
   StartRun();
 }());

@@ -23,7 +23,7 @@ std::int64_t WebClock::TimeOfDayNs() {
 void WebClock::SleepUntil(std::int64_t monotonic_ns) {
   const std::int64_t wait_ns = monotonic_ns - MonotonicNs();
   if (wait_ns > 0) {
-    emscripten_sleep(static_cast<unsigned>((wait_ns + kNanosPerMilli - 1) / kNanosPerMilli));
+    page::WaitForInput(static_cast<double>(wait_ns) / kNanosPerMilli);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "hairylark/web_page.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "hairylark/cp437.h"
 #include "private/page_bridge.h"
@@ -48,7 +49,7 @@ WebPage::WebPage(const Font& font, const Settings& settings, Clock& clock, Inter
       interrupts_(interrupts),
       blinks_(settings.blink != BlinkMode::kOff),
       renderer_(font),
-      pace_(clock, settings.pace) {
+      pace_(clock, settings.pace, kPcFrameNs) {
   const Picture& picture = renderer_.picture();
   page::Attach(picture.rgba.data(), picture.width_px, picture.height_px);
 }
@@ -63,6 +64,10 @@ void WebPage::Show(const Screen& screen, const ScreenChanges& changes) {
 void WebPage::Idle(const Screen& /*screen*/) {
   TakeBreak();
   Draw();
+}
+
+std::int64_t WebPage::NextIdleNs(std::int64_t /*now_ns*/) {
+  return NextBlinkTurnNs().value_or(std::numeric_limits<std::int64_t>::max());
 }
 
 void WebPage::AwaitKey(const Screen& /*screen*/) { page::AwaitsKey(); }

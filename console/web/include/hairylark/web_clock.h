@@ -19,7 +19,9 @@ class WebClock : public Clock {
 
   std::int64_t MonotonicNs() override;
   std::int64_t TimeOfDayNs() override;
-  // Yields to the browser until the deadline.
+  // Yields to the browser until the deadline, or until a key or the break
+  // key is pressed, so that the program looks at it at once (as a signal
+  // ends the system clock's sleeps).
   void SleepUntil(std::int64_t monotonic_ns) override;
 
  private:

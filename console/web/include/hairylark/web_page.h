@@ -28,6 +28,8 @@ class WebPage : public Display, public KeySource {
   void Show(const Screen& screen, const ScreenChanges& changes) override;
   // Blinks; takes the break key.
   void Idle(const Screen& screen) override;
+  // The next blink turn: the page's clock wakes for the break key itself.
+  std::int64_t NextIdleNs(std::int64_t now_ns) override;
   void AwaitKey(const Screen& screen) override;
   // Tells the page how the program ended.
   void Ended(EndReason reason);

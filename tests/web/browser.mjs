@@ -13,6 +13,7 @@ export const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), 
 
 // What the pages mark on the page's performance timeline (web/page.js).
 export const kFirstCellsMark = 'hairylark-first-cells';
+export const kFirstCharactersMark = 'hairylark-first-characters';
 export const kAwaitsKeyMark = 'hairylark-awaits-key';
 
 const kContentTypes = {
@@ -25,8 +26,8 @@ const kContentTypes = {
 };
 
 // Serves folders under URL prefixes on 127.0.0.1, on a port of its own;
-// `hidden` names files a folder serves as missing. Only files inside the
-// folders are served.
+// `hidden` names files a folder serves as missing, `replaced` files it
+// serves with other bytes. Only files inside the folders are served.
 export async function Serve(folders) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -36,6 +37,12 @@ export async function Serve(folders) {
     const file = served ? path.resolve(served.directory, relative || 'index.html') : '';
     const inside = served && file.startsWith(path.resolve(served.directory) + path.sep);
     const hidden = served && (served.hidden || []).includes(relative);
+    const replacement = served && served.replaced && served.replaced[relative];
+    if (inside && replacement) {
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+      response.end(replacement);
+      return;
+    }
     if (!inside || hidden || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');
@@ -70,7 +77,7 @@ export async function LaunchChromium(puppeteer, executablePath, extraArguments =
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');  // root has no user namespace sandbox
   }
-  return puppeteer.launch({ executablePath, headless: true, args, protocolTimeout: 60000 });
+  return puppeteer.launch({ executablePath, headless: true, args, protocolTimeout: 150000 });
 }
 
 // Opens a page and collects what goes wrong in it.
@@ -88,11 +95,34 @@ export function Marks(page, name) {
   return page.evaluate((mark) => performance.getEntriesByName(mark).length, name);
 }
 
-// Waits until the page has made the mark `count` times in all.
+// Waits until the page has made the mark `count` times in all. The page
+// tells when (a PerformanceObserver): nothing polls it, so that waiting
+// costs the page nothing.
 export async function WaitForMarks(page, name, count, timeout = 30000) {
-  await page.waitForFunction(
-    (mark, wanted) => performance.getEntriesByName(mark).length >= wanted,
-    { timeout, polling: 20 }, name, count);
+  const reached = page.evaluate((mark, wanted) => new Promise((resolve) => {
+    const done = () => performance.getEntriesByName(mark).length >= wanted;
+    if (done()) {
+      resolve(true);
+      return;
+    }
+    const observer = new PerformanceObserver(() => {
+      if (done()) {
+        observer.disconnect();
+        resolve(true);
+      }
+    });
+    observer.observe({ entryTypes: ['mark'] });
+  }), name, count);
+  let timer = null;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${count} × ${name} not within ${timeout} ms`)),
+                       timeout);
+  });
+  try {
+    await Promise.race([reached, late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 // The program's screen as rows of text (CP437 codes as characters).

@@ -76,6 +76,9 @@ before(async () => {
   site = await Serve([
     { prefix: '/native/', directory: natives },
     { prefix: '/no-board/', directory: kPages, hidden: ['GAMEGRID.FIG'] },
+    // A board cut short: its head promises 4000 bytes, 2000 follow.
+    { prefix: '/short-board/', directory: kPages,
+      replaced: { 'GAMEGRID.FIG': fs.readFileSync(path.join(kPages, 'GAMEGRID.FIG')).subarray(0, 2007) } },
     { prefix: '/tests/', directory: kTestPages },
     { prefix: '/', directory: kPages },
   ]);
@@ -317,6 +320,27 @@ describe('FLIPSIE', { concurrency: true }, () => {
     execFileSync(kScreenImage, ['png', path.join(natives, 'report.fig'),
                                 path.join(natives, 'report.png')]);
     await ExpectNativePicture(page, 'report');
+    await Press(page, 'Space');
+    assert.equal(await page.evaluate(() => window.hairylark.ended), 'fatal');
+  });
+  test('a board cut short: the rows that came, and the report of a bad file mode over them',
+       async () => {
+    const page = await Open('short-board/flipsie.html');
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    await Press(page, 'Space');
+    await WaitForMarks(page, kAwaitsKeyMark, 2);
+    const cells = await page.evaluate(() => window.hairylark.cells());
+    const board = fs.readFileSync(path.join(kPages, 'GAMEGRID.FIG'));
+    // Rows 1-12 and 40 cells of row 13 are the board's, but for the
+    // report's rows 2 and 4 (each character in the colour beneath it).
+    for (const cell of [0, 80 * 2, 80 * 11 + 79, 80 * 12 + 39]) {
+      assert.deepEqual(cells[cell], [board[7 + 2 * cell], board[8 + 2 * cell]], `cell ${cell}`);
+    }
+    assert.deepEqual(cells[80 * 12 + 40], [0x20, 0x0F], 'cleared after the data that came');
+    const rows = await ScreenRows(page);
+    assert.match(rows[1], /^Bad file mode in line No line number in module FLIPSIE {2}at address [0-9A-F]{4}:[0-9A-F]{4}/);
+    assert.equal(cells[80 + 3][1], board[8 + 2 * (80 + 3)], 'the report keeps the board\'s colours');
+    assert.match(rows[3], /^Hit any key to return to system/);
     await Press(page, 'Space');
     assert.equal(await page.evaluate(() => window.hairylark.ended), 'fatal');
   });

@@ -306,8 +306,12 @@
     // The program may redraw a row many times between two frames of the
     // page (the logo slide does); the canvas takes, once a frame, the span
     // of each row that changed. A hidden page draws at once: it has no
-    // frames.
+    // frames. A run the page has let go draws no more: the canvas is the
+    // next run's.
     draw(x, y, width, height) {
+      if (this.letGo) {
+        return;
+      }
       const band = y * 1024 + height;
       const span = this.pending.get(band);
       this.pending.set(band, span ? [Math.min(span[0], x), Math.max(span[1], x + width)]

@@ -43,14 +43,7 @@ int RunProgram(std::string_view module_name, const std::function<void(Console&)>
     const std::unique_ptr<ToneOutput> tone_output = OpenToneOutput(settings);
     TunePlayer tune(clock, *tone_output, PlaybackTimer::kPlayerCalls);
     Console console(module_name, ConsoleDevices{page, page, clock, interrupts, tune});
-    ProgramEnd end;
-    try {
-      body(console);
-      console.EndProgram();
-    } catch (const ProgramEnd& caught) {
-      end = caught;
-    }
-    page.Ended(end.reason);
+    page.Ended(RunToEnd(console, body).reason);
     page.HoldFinalPage(console.screen());
   } catch (const std::exception& error) {
     const std::string what = std::string(module_name) + ": " + error.what();

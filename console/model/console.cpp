@@ -251,6 +251,15 @@ void Console::WaitUntil(std::int64_t monotonic_ns, bool honour_break) {
   }
 }
 
+ProgramEnd RunToEnd(Console& console, const std::function<void(Console&)>& body) {
+  try {
+    body(console);
+    console.EndProgram();
+  } catch (const ProgramEnd& end) {
+    return end;
+  }
+}
+
 KeyPoll Console::NextKey() {
   devices_.display.AwaitKey(screen_);
   for (;;) {

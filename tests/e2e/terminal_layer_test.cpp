@@ -349,6 +349,32 @@ TEST_F(TerminalLayerTest, KeysFromAPipeWithTheScreenOnTheTerminal) {
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }
 
+TEST_F(TerminalLayerTest, ABreakWithTheOutputInAFileLeavesNoKeyTypedAheadInTheTerminal) {
+  char folder[] = "/tmp/hairylark-probe-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/out";
+  TmuxSession session(Probe("pause") + " > " + ShellQuote(file));
+  const auto written = [&file](const std::string& text) {
+    return [&file, text](const std::string&) {
+      return ReadTextFile(file).find(text) != std::string::npos;
+    };
+  };
+  ASSERT_TRUE(session.WaitUntil(written("KEYS:\r\n")));
+  session.Type("q");
+  ASSERT_TRUE(session.WaitUntil(written("ENDING pause\r\n")));
+  // Typed during the pause, so still waiting when the break comes; with no
+  // prompt to throw them away, the break itself must.
+  session.Type("ls\r");
+  session.Press("C-c");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  const std::string output = ReadTextFile(file);
+  EXPECT_EQ(output.substr(output.find("ENDING")), "ENDING pause\r\n*Break*");
+  EXPECT_EQ(session.UnreadInput(), "") << "nothing reaches the shell after the program";
+  EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
+  std::remove(file.c_str());
+  rmdir(folder);
+}
+
 TEST_F(TerminalLayerTest, KeysFromTheTerminalWithTheOutputInAFile) {
   char folder[] = "/tmp/hairylark-probe-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);

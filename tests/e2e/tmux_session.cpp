@@ -1,5 +1,6 @@
 #include "tests/e2e/tmux_session.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,6 +322,21 @@ std::string TmuxSession::PaneTty() {
     tty.pop_back();
   }
   return tty;
+}
+
+std::string TmuxSession::UnreadInput() {
+  std::string unread;
+  const int tty = open(PaneTty().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (tty < 0) {
+    throw std::runtime_error("cannot open the pane's terminal");
+  }
+  std::array<char, 256> buffer{};
+  ssize_t count = 0;
+  while ((count = read(tty, buffer.data(), buffer.size())) > 0) {
+    unread.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  close(tty);
+  return unread;
 }
 
 std::string TmuxSession::TerminalModesNow() {

@@ -86,6 +86,9 @@ class TmuxSession {
   int ProgramPid();
   // The pane's terminal device, e.g. /dev/pts/3.
   std::string PaneTty();
+  // What has been typed into the pane's terminal and not read: what the
+  // shell would read once the command has ended. Reading it takes it.
+  std::string UnreadInput();
   void Resize(int width, int height);
   // Runs a tmux command against this session's server and returns its output.
   std::string Tmux(const std::string& arguments);

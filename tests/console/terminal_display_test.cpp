@@ -208,7 +208,7 @@ TEST(TerminalDisplayTest, TheTerminalsOwnBlinkAndNoBlinkDrawOnce) {
     EXPECT_EQ(ChangesOf(rig.out, 7, 56).size(), 1U);
     FakeTerminal terminal(kRows, kColumns);
     terminal.Feed(rig.out.all);
-    EXPECT_EQ(terminal.At(7, 56).pen.blink, mode == BlinkMode::kTerminal);
+    EXPECT_EQ(terminal.At(7, 56).pen.Blink(), mode == BlinkMode::kTerminal);
   }
 }
 

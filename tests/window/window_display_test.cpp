@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/output_pace.h"
 #include "console/simulated.h"
+#include "tests/support/pc_colours.h"
 #include "tests/window/test_font.h"
 
 namespace hairylark {
@@ -46,7 +47,7 @@ class WindowTest : public ::testing::Test {
   void ExpectWindowShows(const Picture& expected, int border) {
     const Picture shot = window_->Screenshot();
     const PageScale scale = window_->Scale();
-    const Rgb border_rgb = kPcPalette[static_cast<std::size_t>(border)];
+    const Rgb border_rgb = testing::PcColour(border);
     int differing = 0;
     for (int y = 0; y < shot.height_px; ++y) {
       for (int x = 0; x < shot.width_px; ++x) {

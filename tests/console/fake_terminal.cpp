@@ -1,28 +1,10 @@
 #include "tests/console/fake_terminal.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "hairylark/cp437.h"
 
 namespace hairylark::testing {
-
-namespace {
-
-std::vector<int> Numbers(const std::string& params) {
-  std::vector<int> numbers;
-  std::istringstream stream(params);
-  std::string part;
-  while (std::getline(stream, part, ';')) {
-    numbers.push_back(part.empty() ? 0 : std::stoi(part));
-  }
-  if (numbers.empty()) {
-    numbers.push_back(0);
-  }
-  return numbers;
-}
-
-}  // namespace
 
 FakeTerminal::FakeTerminal(int rows, int columns)
     : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * columns) {}
@@ -38,7 +20,7 @@ const FakeTerminal::Cell& FakeTerminal::At(int row, int column) const {
 
 bool FakeTerminal::LookSame(const Cell& a, const Cell& b) {
   const auto only_background = [](const Cell& cell) {
-    return cell.glyph == U' ' && !cell.pen.reverse;
+    return cell.glyph == U' ' && !cell.pen.Reverse();
   };
   if (only_background(a) && only_background(b)) {
     return a.pen.background == b.pen.background;
@@ -143,10 +125,10 @@ void FakeTerminal::Control(char final_byte, const std::string& params) {
     return;
   }
   if (final_byte == 'm') {
-    Sgr(params);
+    unknown_ += ApplySgr(params, pen_);
     return;
   }
-  const std::vector<int> numbers = Numbers(params);
+  const std::vector<int> numbers = ControlParameters(params);
   const int count = std::max(numbers[0], 1);
   wrap_pending_ = false;
   switch (final_byte) {
@@ -169,50 +151,6 @@ void FakeTerminal::Control(char final_byte, const std::string& params) {
     default:
       ++unknown_;
       break;
-  }
-}
-
-void FakeTerminal::Sgr(const std::string& params) {
-  const std::vector<int> numbers = Numbers(params);
-  for (std::size_t index = 0; index < numbers.size(); ++index) {
-    const int number = numbers[index];
-    // 38;5;n and 38;2;r;g;b take their arguments along.
-    if ((number == 38 || number == 48) && index + 1 < numbers.size()) {
-      const std::size_t arguments = numbers[index + 1] == 2 ? 4 : 2;
-      std::string colour = std::to_string(number);
-      for (std::size_t argument = 1; argument <= arguments && index + argument < numbers.size();
-           ++argument) {
-        colour.append(";").append(std::to_string(numbers[index + argument]));
-      }
-      (number == 38 ? pen_.foreground : pen_.background) = colour;
-      index += arguments;
-      continue;
-    }
-    if (number == 0) {
-      pen_ = Pen{};
-    } else if (number == 1) {
-      pen_.bold = true;
-    } else if (number == 22) {
-      pen_.bold = false;
-    } else if (number == 7) {
-      pen_.reverse = true;
-    } else if (number == 27) {
-      pen_.reverse = false;
-    } else if (number == 5) {
-      pen_.blink = true;
-    } else if (number == 25) {
-      pen_.blink = false;
-    } else if ((number >= 30 && number <= 37) || (number >= 90 && number <= 97)) {
-      pen_.foreground = std::to_string(number);
-    } else if (number == 39) {
-      pen_.foreground.clear();
-    } else if ((number >= 40 && number <= 47) || (number >= 100 && number <= 107)) {
-      pen_.background = std::to_string(number);
-    } else if (number == 49) {
-      pen_.background.clear();
-    } else {
-      ++unknown_;
-    }
   }
 }
 

@@ -10,18 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/sgr.h"
+
 namespace hairylark::testing {
 
 class FakeTerminal {
  public:
-  struct Pen {
-    std::string foreground;  // the SGR parameters that set it, "" for the default
-    std::string background;
-    bool bold = false;
-    bool reverse = false;
-    bool blink = false;
-    friend bool operator==(const Pen&, const Pen&) = default;
-  };
+  using Pen = SgrPen;
   struct Cell {
     char32_t glyph = U' ';
     Pen pen;
@@ -51,7 +46,6 @@ class FakeTerminal {
   std::size_t Index(int row, int column) const;
   void Put(char32_t glyph);
   void Control(char final_byte, const std::string& params);
-  void Sgr(const std::string& params);
 
   int rows_;
   int columns_;

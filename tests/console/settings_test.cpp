@@ -78,6 +78,7 @@ TEST(SettingsTest, EachVariableTakesItsValues) {
   EXPECT_EQ(Read({{"HAIRYLARK_BLINK", "off"}}, warnings).blink, BlinkMode::kOff);
   EXPECT_EQ(Read({{"HAIRYLARK_AUDIO", "off"}}, warnings).audio, AudioMode::kOff);
   EXPECT_FALSE(Read({{"NO_COLOR", ""}}, warnings).no_colour) << "an empty NO_COLOR is unset";
+  EXPECT_EQ(warnings, "") << "none of these three warns";
 }
 
 TEST(SettingsTest, TheLocaleSaysWhetherTheTerminalShowsUtf8AndTermWhetherItIsDumb) {

@@ -13,6 +13,7 @@
 #include "hairylark/page_picture.h"
 #include "hairylark/simulated.h"
 #include "tests/console/fake_terminal.h"
+#include "tests/support/logo_slide.h"
 
 namespace hairylark {
 namespace {
@@ -93,34 +94,24 @@ struct Rig {
   Console console;
 };
 
-// The show's logo slide as far as the screen sees it: nine letters, each
-// drawn at every column from 65 down to its place, five rows a frame.
+// The show's logo slide, with stand-in glyphs.
 void SlideLetters(Console& console) {
-  struct Letter {
-    int top_row;
-    int width;
-    int target;
-  };
-  const Letter letters[] = {{3, 11, 2}, {3, 9, 13}, {3, 8, 21}, {3, 9, 30}, {3, 8, 39},
-                            {9, 9, 30}, {9, 9, 39}, {9, 9, 48}, {9, 8, 57}};
-  for (const Letter& letter : letters) {
-    const std::string row = std::string(static_cast<std::size_t>(letter.width - 1), '\xdb') + " ";
-    for (int column = 65; column >= letter.target; --column) {
-      for (int line = 0; line < 5; ++line) {
-        console.Locate(letter.top_row + line, column, 0);
-        console.PrintLine(row);
-      }
-    }
-  }
+  testing::DrawLogoSlide([&console](int row, int column, std::string_view bytes) {
+    console.Locate(row, column, 0);
+    console.PrintLine(bytes);
+  });
 }
 
-TEST(TerminalDisplayTest, TheLogoSlideTakesTwoToFourSecondsPacedAndNoTimeUnpaced) {
+TEST(TerminalDisplayTest, TheLogoSlideTakesThePcsTimePacedAndNoTimeUnpaced) {
   Rig paced(Style(PaceMode::kPc));
-  paced.console.SetTextWindow(1, 25);
+  paced.console.SetTextWindow(1, 25);  // the first page, a row's worth
+  const std::int64_t start_ns = paced.clock.MonotonicNs();
   SlideLetters(paced.console);
-  const std::int64_t paced_ns = paced.clock.MonotonicNs();
-  EXPECT_GE(paced_ns, 2 * kNanosPerSecond);
-  EXPECT_LE(paced_ns, 4 * kNanosPerSecond);
+  // 3150 updates of 0.12 ms and 14410 cells of 0.16 ms, less the last debt
+  // of up to 4 ms.
+  const std::int64_t paced_ns = paced.clock.MonotonicNs() - start_ns;
+  EXPECT_LE(paced_ns, 2'683'600'000);
+  EXPECT_GE(paced_ns, 2'679'600'000);
   EXPECT_LT(paced.clock.Sleeps(), 2000) << "sleeps come in slices, not per character";
 
   Rig unpaced(Style(PaceMode::kOff));
@@ -138,7 +129,11 @@ TEST(TerminalDisplayTest, PacingNeverDelaysATimedWaitNorRedirectedOutput) {
     rig.console.PrintLine(std::string(75, 'x'));
   }
   const std::int64_t printed_ns = rig.clock.MonotonicNs();
-  EXPECT_GE(printed_ns, 1500 * kPacePerCellNs - kPaceSlackNs) << "the time goes by while printing";
+  // The first page, a row's worth (12.92 ms), then 20 rows of a Locate and
+  // a PrintLine of 75 cells (20 x 12.24 ms), less the last debt of up to
+  // 4 ms.
+  EXPECT_GE(printed_ns, 253'720'000) << "the time goes by while printing";
+  EXPECT_LE(printed_ns, 257'720'000);
   rig.console.PauseSeconds(0.2F);
   const std::int64_t paused_ns = rig.clock.MonotonicNs() - printed_ns;
 
@@ -208,7 +203,7 @@ TEST(TerminalDisplayTest, TheTerminalsOwnBlinkAndNoBlinkDrawOnce) {
     EXPECT_EQ(ChangesOf(rig.out, 7, 56).size(), 1U);
     FakeTerminal terminal(kRows, kColumns);
     terminal.Feed(rig.out.all);
-    EXPECT_EQ(terminal.At(7, 56).pen.blink, mode == BlinkMode::kTerminal);
+    EXPECT_EQ(terminal.At(7, 56).pen.Blink(), mode == BlinkMode::kTerminal);
   }
 }
 

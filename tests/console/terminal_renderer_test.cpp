@@ -126,7 +126,7 @@ TEST(TerminalRendererTest, EightColoursDrawTheBrightOnesInBold) {
     const FakeTerminal::Cell& cell = terminal.At(1, colour + 1);
     EXPECT_EQ(cell.pen.foreground, ansi8[colour % 8]) << "foreground " << colour;
     EXPECT_EQ(cell.pen.background, "44") << "foreground " << colour;
-    EXPECT_EQ(cell.pen.bold, colour >= 8) << "foreground " << colour;
+    EXPECT_EQ(cell.pen.Bold(), colour >= 8) << "foreground " << colour;
   }
   const std::regex bright("\x1b\\[([0-9;]*;)?(9[0-7]|10[0-7])(;[0-9;]*)?m");
   EXPECT_FALSE(std::regex_search(out, bright)) << "no bright colour codes";
@@ -344,7 +344,7 @@ TEST(TerminalRendererTest, BlinkPhasesInEachBlinkMode) {
     EXPECT_EQ(terminal.At(17, 60).glyph, U'█');
     const FakeTerminal::Cell on_a = terminal.At(17, 60);
     EXPECT_EQ(on_a.pen.foreground, "38;2;0;170;0");
-    EXPECT_EQ(on_a.pen.blink, c.sgr_blink);
+    EXPECT_EQ(on_a.pen.Blink(), c.sgr_blink);
 
     std::string out;
     renderer.Render(screen, renderer.BlinkingCells(screen), /*blink_on=*/false, out);
@@ -390,9 +390,9 @@ TEST(TerminalRendererTest, WithoutColoursThePictureKeepsItsLightAndDark) {
     const FakeTerminal::Cell& cell = terminal.At(3, 3);
     EXPECT_EQ(cell.glyph, c.glyph) << int{c.attribute};
     if (c.glyph != U' ') {
-      EXPECT_EQ(cell.pen.bold, c.bold) << int{c.attribute};
+      EXPECT_EQ(cell.pen.Bold(), c.bold) << int{c.attribute};
     }
-    EXPECT_EQ(cell.pen.reverse, c.reverse) << int{c.attribute};
+    EXPECT_EQ(cell.pen.Reverse(), c.reverse) << int{c.attribute};
     EXPECT_EQ(out.find("38;"), std::string::npos);
     EXPECT_EQ(out.find("48;"), std::string::npos);
     for (int column = 1; column <= kColumns; ++column) {

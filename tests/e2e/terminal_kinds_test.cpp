@@ -117,10 +117,10 @@ TEST_F(TerminalKindsTest, EightOrSixteenColours) {
     TmuxSession session(BoardThenMark(), options);
     ASSERT_TRUE(ToTheBoard(session)) << c.what;
     const std::string capture = session.Capture(/*with_escapes=*/true);
-    const CapturedPen pen = PenOf(capture, "HAIRYLARK SOFTWARE:");
-    EXPECT_TRUE(pen.found) << c.what;
-    EXPECT_EQ(pen.foreground, c.foreground) << c.what;
-    EXPECT_EQ(pen.attributes, c.attributes) << c.what;
+    const std::optional<SgrPen> pen = PenOf(capture, "HAIRYLARK SOFTWARE:");
+    ASSERT_TRUE(pen) << c.what;
+    EXPECT_EQ(pen->foreground, c.foreground) << c.what;
+    EXPECT_EQ(pen->attributes, c.attributes) << c.what;
     EXPECT_EQ(std::regex_search(capture, bright), c.bright_codes) << c.what;
     session.Type("q");
     EXPECT_EQ(session.WaitForExit(), 0) << c.what;

@@ -1,9 +1,10 @@
 #pragma once
-// The machine's own clock, and standard input and output when they are
-// redirected to files or pipes.
+// The machine's own clock, standard input and output when they are
+// redirected to files or pipes, and text from outside made printable.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "hairylark/devices.h"
 
@@ -49,5 +50,10 @@ class FdKeys : public KeySource {
   std::size_t next_ = 0;
   bool ended_ = false;
 };
+
+// Text from outside (a file name, an argument) as a part of one line of a
+// message: control characters, a newline or an escape sequence among
+// them, shown as '?', as ls shows them.
+std::string Printable(std::string_view text);
 
 }  // namespace hairylark

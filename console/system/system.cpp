@@ -117,4 +117,10 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
+std::filesystem::path OwnProgramFile() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
+}
+
 }  // namespace hairylark

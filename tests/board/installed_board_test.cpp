@@ -70,8 +70,7 @@ class InstalledBoardTest : public ::testing::Test {
     return session;
   }
 
-  // The programs alone, as the package has them.
-  InstalledPrograms programs_{"installed-board", "programs"};
+  InstalledPrograms programs_{"installed-board"};
   fs::path here_ = fs::path(programs_.File("home"));
 };
 

@@ -6,15 +6,11 @@
 
 namespace hairylark::testing {
 
-InstalledPrograms::InstalledPrograms(const std::string& name, const std::string& component)
-    : prefix_(name) {
-  std::string command = ShellQuote(HAIRYLARK_CMAKE_COMMAND) + " --install " +
-                        ShellQuote(HAIRYLARK_BUILD_DIR) + " --prefix " +
-                        ShellQuote(prefix_.path().string());
-  if (!component.empty()) {
-    command += " --component " + ShellQuote(component);
-  }
-  installed_ = std::system((command + " >/dev/null").c_str()) == 0;
+InstalledPrograms::InstalledPrograms(const std::string& name) : prefix_(name) {
+  const std::string command = ShellQuote(HAIRYLARK_CMAKE_COMMAND) + " --install " +
+                              ShellQuote(HAIRYLARK_BUILD_DIR) + " --component programs --prefix " +
+                              ShellQuote(prefix_.path().string()) + " >/dev/null";
+  installed_ = std::system(command.c_str()) == 0;
 }
 
 std::string InstalledPrograms::Hairylar() const {

@@ -1,6 +1,9 @@
 #pragma once
 // A copy of the programs installed into a fresh prefix by the build's own
-// install rules (cmake --install), removed with the object.
+// install rules (cmake --install), removed with the object. The install
+// component `programs` alone, as the package has it; its manifest
+// (install_manifest_programs.txt) is not the one a whole install writes,
+// which `uninstall` reads.
 
 #include <filesystem>
 #include <string>
@@ -11,9 +14,8 @@ namespace hairylark::testing {
 
 class InstalledPrograms {
  public:
-  // `name` makes the prefix's folder name; `component` limits the install
-  // to one install component ("programs"), empty for all of them.
-  explicit InstalledPrograms(const std::string& name, const std::string& component = "");
+  // `name` makes the prefix's folder name.
+  explicit InstalledPrograms(const std::string& name);
 
   bool installed() const { return installed_; }
   const std::filesystem::path& prefix() const { return prefix_.path(); }

@@ -12,8 +12,7 @@ std::filesystem::path InstalledDataDirectory() {
   return (program.parent_path() / HAIRYLARK_DATA_FROM_PROGRAM).lexically_normal();
 }
 
-std::optional<LoadFailure> BoardPictureSearch::Load(Console& console,
-                                                    std::string_view file_name) {
+std::optional<LoadFailure> BoardPictureSearch::Load(Console& console, std::string_view file_name) {
   file_name_ = std::string(file_name);
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);

@@ -281,9 +281,8 @@ ScreenImageRead ReadScreenImage(const std::string& path, const ScreenBytesStore&
 }
 
 ScreenBytesStore IntoCellBuffer(Console& console) {
-  return [&console](int address, std::string_view bytes) {
-    console.StoreScreenBytes(address, bytes);
-  };
+  return
+      [&console](int address, std::string_view bytes) { console.StoreScreenBytes(address, bytes); };
 }
 
 std::optional<LoadFailure> LoadScreenImage(Console& console, const std::string& path) {

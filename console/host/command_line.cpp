@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "hairylark/settings.h"
@@ -70,10 +71,9 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string HelpText(const ProgramIdentity& program) {
-  return "Usage: " + std::string(program.name) + " [OPTION]\n" + std::string(program.about) +
-         "\n" + std::string(kOptionsHelp) +
-         "\nSettings (environment variables, read at start):\n" + std::string(SettingsHelp()) +
-         "\nSee " + std::string(program.name) + "(6) for more.\n";
+  return "Usage: " + std::string(program.name) + " [OPTION]\n" + std::string(program.about) + "\n" +
+         std::string(kOptionsHelp) + "\nSettings (environment variables, read at start):\n" +
+         std::string(SettingsHelp()) + "\nSee " + std::string(program.name) + "(6) for more.\n";
 }
 
 std::optional<int> HandleCommandLine(int argc, const char* const argv[],

@@ -13,7 +13,9 @@ namespace {
 template <typename Value, std::size_t N>
 using Choices = std::array<std::pair<std::string_view, Value>, N>;
 
-char LowerAscii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+char LowerAscii(char ch) {
+  return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -111,7 +113,9 @@ constexpr std::string_view kSettingsHelp =
 
 }  // namespace
 
-std::string_view SettingsHelp() { return kSettingsHelp; }
+std::string_view SettingsHelp() {
+  return kSettingsHelp;
+}
 
 Settings ReadSettings(const Environment& environment, std::string& warnings) {
   Settings settings;
@@ -150,10 +154,12 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
   Pick(environment, "HAIRYLARK_PACE",
        Choices<PaceMode, 2>{{{"pc", PaceMode::kPc}, {"off", PaceMode::kOff}}}, settings.pace,
        warnings);
+  // clang-format off
   Pick(environment, "HAIRYLARK_DISPLAY",
        Choices<DisplayMode, 2>{{{"terminal", DisplayMode::kTerminal},
                                 {"window", DisplayMode::kWindow}}},
        settings.display, warnings);
+  // clang-format on
 
   if (const char* audio = environment("HAIRYLARK_AUDIO"); audio != nullptr) {
     const std::string_view value(audio);

@@ -171,7 +171,9 @@ class VideoSubsystem {
 
 // SDL's video drivers that show nothing: for tests, and for a user who
 // names one in SDL_VIDEODRIVER.
-bool IsUnseenDriver(std::string_view driver) { return driver == "dummy" || driver == "offscreen"; }
+bool IsUnseenDriver(std::string_view driver) {
+  return driver == "dummy" || driver == "offscreen";
+}
 
 // Whether the comma-separated list (SDL_VIDEODRIVER) names the driver, as
 // SDL reads it: ignoring case.

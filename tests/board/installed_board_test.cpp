@@ -63,8 +63,8 @@ class InstalledBoardTest : public ::testing::Test {
     TmuxSession::Options options;
     options.environment = {{"HAIRYLARK_AUDIO", "off"}};
     options.working_directory = here_.string();
-    auto session = std::make_unique<TmuxSession>(
-        ShellQuote(programs_.Flipsie()) + redirect_errors, options);
+    auto session =
+        std::make_unique<TmuxSession>(ShellQuote(programs_.Flipsie()) + redirect_errors, options);
     EXPECT_TRUE(session->WaitForText("Press Any Key . . .")) << session->Capture();
     session->Type("x");
     return session;
@@ -99,7 +99,9 @@ TEST_F(InstalledBoardTest, TheCurrentDirectoryFirstThenTheInstalledBoard) {
        Shows::kReport,
        "Path/File access error in line No line number in module FLIPSIE  at address 0B02:0201"},
       {"a short file here",
-       [](const fs::path& here, const fs::path&) { WriteFile(here / "GAMEGRID.FIG", "\xFD\x01\x02"); },
+       [](const fs::path& here, const fs::path&) {
+         WriteFile(here / "GAMEGRID.FIG", "\xFD\x01\x02");
+       },
        Shows::kReport,
        "Bad file mode in line No line number in module FLIPSIE  at address 0B02:0202"},
       {"a short installed board",

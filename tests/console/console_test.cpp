@@ -140,9 +140,9 @@ TEST(BreakTest, DiscardsTypeAheadWritesBreakAtTheCursorAndPrompts) {
 
 TEST(BreakTest, CtrlCAtTheClosingPromptCountsAsItsKey) {
   SimulatedMachine machine;
-  machine.BreakAt(10 * kMs);       // the break that brings the prompt
-  machine.BreakAt(200 * kMs);      // within the prompt's pause: thrown away as keys are
-  machine.BreakAt(2000 * kMs);     // the answer
+  machine.BreakAt(10 * kMs);           // the break that brings the prompt
+  machine.BreakAt(200 * kMs);          // within the prompt's pause: thrown away as keys are
+  machine.BreakAt(2000 * kMs);         // the answer
   machine.keys.Type("z", 9000 * kMs);  // keeps the input open
   const ProgramEnd end = machine.Run([](Console& console) { console.PauseSeconds(1.0F); });
   EXPECT_EQ(end.reason, EndReason::kBreak);

@@ -80,8 +80,7 @@ TEST(CommandLineTest, OptionsTheirOutputAndExitStatus) {
       {show, {"--help=all"}, 2, "", UsageError("hairylar", "unknown option '--help=all'")},
       {show, {"--HELP"}, 2, "", UsageError("hairylar", "unknown option '--HELP'")},
       {show, {"--\x1b[2J"}, 2, "", UsageError("hairylar", "unknown option '--?[2J'")},
-      {board, {"GAMEGRID.FIG"}, 2, "",
-       UsageError("flipsie", "unexpected argument 'GAMEGRID.FIG'")},
+      {board, {"GAMEGRID.FIG"}, 2, "", UsageError("flipsie", "unexpected argument 'GAMEGRID.FIG'")},
       {show, {"-"}, 2, "", UsageError("hairylar", "unexpected argument '-'")},
       {show, {"--", "--help"}, 2, "", UsageError("hairylar", "unexpected argument '--help'")},
       // No argument: the program runs, here until its input ends.
@@ -107,8 +106,9 @@ TEST(CommandLineTest, OptionsTheirOutputAndExitStatus) {
 
 TEST(CommandLineTest, HelpSaysWhatTheProgramIsItsKeysAndItsSettings) {
   const std::vector<std::string> everyone = {
-      "-h, --help", "-V, --version", "HAIRYLARK_COLOUR", "HAIRYLARK_COLOR", "HAIRYLARK_BLINK",
-      "HAIRYLARK_PACE", "HAIRYLARK_AUDIO", "HAIRYLARK_DISPLAY", "NO_COLOR", "Ctrl-C"};
+      "-h, --help",      "-V, --version",  "HAIRYLARK_COLOUR", "HAIRYLARK_COLOR",
+      "HAIRYLARK_BLINK", "HAIRYLARK_PACE", "HAIRYLARK_AUDIO",  "HAIRYLARK_DISPLAY",
+      "NO_COLOR",        "Ctrl-C"};
   struct Case {
     std::string program;
     std::vector<std::string> says;

@@ -225,9 +225,8 @@ TEST_F(TerminalKindsTest, TheMessagesOfTheStartAreReadableWhereverStandardErrorG
     with_the_warning = screen;
     return screen.find(warning_start) != std::string::npos;
   })) << on_terminal.Capture();
-  EXPECT_EQ(with_the_warning.find("Presents:"), std::string::npos)
-      << "the page is not drawn yet\n"
-      << with_the_warning;
+  EXPECT_EQ(with_the_warning.find("Presents:"), std::string::npos) << "the page is not drawn yet\n"
+                                                                   << with_the_warning;
   ASSERT_TRUE(on_terminal.WaitForText(kBoardTitle));
   EndTheBoard(on_terminal, "standard error on the terminal");
 

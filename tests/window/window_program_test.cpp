@@ -110,17 +110,16 @@ TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
       std::string::npos) {
     GTEST_SKIP() << "Xvfb, xprop or xwininfo is not installed (xvfb, x11-utils)";
   }
-  if (!std::filesystem::exists(kConsoleDataFontPath) &&
-      !std::filesystem::exists(kUnifontHexPath)) {
+  if (!std::filesystem::exists(kConsoleDataFontPath) && !std::filesystem::exists(kUnifontHexPath)) {
     GTEST_SKIP() << "no PC font is installed (console-data or unifont)";
   }
   ChildOptions server_options;
   server_options.argv = {"/bin/sh", "-c",
                          "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>/dev/null"};
   ChildProcess server(server_options);
-  ASSERT_TRUE(server.ReadUntil(
-      [](const std::string& output) { return output.find('\n') != std::string::npos; }))
-      << "Xvfb gave no display number";
+  ASSERT_TRUE(server.ReadUntil([](const std::string& output) {
+    return output.find('\n') != std::string::npos;
+  })) << "Xvfb gave no display number";
   std::string display = server.Output();
   display.resize(display.find('\n'));
   display.insert(0, 1, ':');
@@ -134,14 +133,13 @@ TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
       {FLIPSIE_PATH, "FLIPSIE", "flipsie.desktop"},
   };
   for (const auto& c : cases) {
-    const std::string wanted = EntryValue(std::string(DESKTOP_ENTRIES_DIR) + "/" + c.entry,
-                                          "StartupWMClass");
+    const std::string wanted =
+        EntryValue(std::string(DESKTOP_ENTRIES_DIR) + "/" + c.entry, "StartupWMClass");
     ASSERT_FALSE(wanted.empty()) << c.entry;
     ChildOptions options;
     options.argv = {c.program};
-    options.environment = {{"DISPLAY", display},
-                           {"HAIRYLARK_DISPLAY", "window"},
-                           {"HAIRYLARK_AUDIO", "off"}};
+    options.environment = {
+        {"DISPLAY", display}, {"HAIRYLARK_DISPLAY", "window"}, {"HAIRYLARK_AUDIO", "off"}};
     ChildProcess program(options);
     const std::string x = "DISPLAY=" + display + " ";
     std::string window_id;

@@ -145,6 +145,21 @@ TEST(BreakTest, DiscardsTypeAheadWritesBreakAtTheCursorAndPrompts) {
   EXPECT_EQ(screen.Cursor().row, 6);
 }
 
+TEST(BreakTest, CtrlCAtTheClosingPromptCountsAsItsKey) {
+  SimulatedMachine machine;
+  machine.BreakAt(10 * kMs);           // the break that brings the prompt
+  machine.BreakAt(200 * kMs);          // within the prompt's pause: thrown away as keys are
+  machine.BreakAt(2000 * kMs);         // the answer
+  machine.keys.Type("z", 9000 * kMs);  // keeps the input open
+  const ProgramEnd end = machine.Run([](Console& console) { console.PauseSeconds(1.0F); });
+  EXPECT_EQ(end.reason, EndReason::kBreak);
+  EXPECT_GE(machine.clock.MonotonicNs(), 2000 * kMs) << "the break in the pause is no answer";
+  EXPECT_LT(machine.clock.MonotonicNs(), 2100 * kMs) << "the break is the answer";
+  EXPECT_EQ(machine.keys.Pending(), 1U);
+  EXPECT_EQ(RowText(machine.console.screen(), 2), "Hit any key to return to system");
+  EXPECT_EQ(machine.console.screen().Cursor().row, 3) << "the prompt's line break";
+}
+
 TEST(BreakTest, NoPromptUnlessBothInputAndOutputAreTheConsole) {
   for (const bool output_redirected : {false, true}) {
     SimulatedMachine machine({.output_redirected = output_redirected,

@@ -69,15 +69,14 @@ TEST_P(PipeEndTest, EndsWithStatus0AndTheTerminalAsItWas) {
   // The show's last wait comes after the tune's five seconds and the
   // caption's and the cascade's nine.
   EXPECT_EQ(session.WaitForExit(milliseconds(40000)), 0) << c.name;
-  EXPECT_NE(session.Capture().find(c.shows), std::string::npos) << session.Capture();
+  // The page stays, scrolled up a line so that the shell's mark comes below it.
+  const std::string page = session.CaptureWithHistory(1);
+  EXPECT_NE(page.find(c.shows), std::string::npos) << page;
   if (std::string(c.name) == "ShowFinalKeyWait") {
     const std::vector<std::string> wanted = TitlePageRows(TitlePageFixturePath());
-    const std::vector<std::string> shown = RowsOf(session.Capture(), 25);
+    const std::vector<std::string> shown = RowsOf(page, 25);
     for (int row = 1; row <= 25; ++row) {
-      // The shell's mark stands where the show left its cursor, row 16.
-      if (row != 16) {
-        EXPECT_EQ(shown[row - 1], wanted[row - 1]) << "row " << row;
-      }
+      EXPECT_EQ(shown[row - 1], wanted[row - 1]) << "row " << row;
     }
   }
   ExpectTerminalGivenBack(session, c.name);
@@ -192,7 +191,12 @@ class PtyProgram {
     if (count <= 0) {
       return false;
     }
-    output_.append(bytes, static_cast<std::size_t>(count));
+    // NUL ends a text run and shows as nothing.
+    for (ssize_t at = 0; at < count; ++at) {
+      if (bytes[at] != '\0') {
+        output_.push_back(bytes[at]);
+      }
+    }
     return true;
   }
 

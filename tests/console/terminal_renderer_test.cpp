@@ -12,6 +12,7 @@
 
 #include "hairylark/cp437.h"
 #include "tests/console/fake_terminal.h"
+#include "tests/console/row_shift_cases.h"
 
 namespace hairylark {
 namespace {
@@ -471,6 +472,107 @@ TEST(TerminalRendererTest, AnAbsurdTerminalSizeCostsNoMoreThanTheLargestOneDrawn
           .glyph,
       U'T');
   EXPECT_EQ(terminal.UnknownSequences(), 0);
+}
+
+// Each row shift case: the bytes shift the row (or write it) as the case
+// says, and the terminal ends up as a full repaint of the new screen draws
+// it, margin and all.
+TEST(TerminalRendererTest, RowsWhoseCellsMovedSidewaysAreShiftedWhereThatIsShorter) {
+  for (const testing::RowShiftCase& c : testing::kRowShiftCases) {
+    Screen screen = testing::ScreenBefore(c);
+    TerminalRenderer renderer(Style(ColourMode::k16), c.size);
+    FakeTerminal terminal(c.size.rows, c.size.columns);
+    terminal.Feed(RenderChanges(renderer, screen));
+    testing::ChangeToAfter(c, screen);
+    const std::string change = RenderChanges(renderer, screen);
+    terminal.Feed(change);
+    for (const std::string& sequence : c.sent) {
+      EXPECT_NE(change.find(sequence), std::string::npos) << c.name << ": " << sequence.substr(1);
+    }
+    for (const std::string& sequence : c.not_sent) {
+      EXPECT_EQ(change.find(sequence), std::string::npos) << c.name << ": " << sequence.substr(1);
+    }
+    TerminalRenderer fresh(Style(ColourMode::k16), c.size);
+    FakeTerminal repaint(c.size.rows, c.size.columns);
+    repaint.Feed(RenderChanges(fresh, screen));
+    EXPECT_EQ(FakeTerminal::FirstDifference(terminal, repaint), "") << c.name;
+    EXPECT_EQ(terminal.UnknownSequences(), 0) << c.name;
+  }
+}
+
+// A glyph that reaches the sides of its cell paints into a neighbour drawn
+// in the same run of text (xterm with DejaVu Sans Mono, for one): such a
+// glyph stands in a run of its own, but for a row of the same block, and
+// any glyph ends its run before a blank. NUL, which terminals ignore, ends
+// a run.
+TEST(TerminalRendererTest, TheSliverRuleEndsTheRunBetweenNeighboursThatWouldPaintIntoEachOther) {
+  struct Case {
+    const char* pair;  // two CP437 cells, written in one go
+    std::uint8_t second_attribute;
+    bool run_ends;
+  };
+  const Case cases[] = {
+      {"\xdb\xdb", 0x0A, false},  // a row of the same block
+      {"\xdb\xdf", 0x0A, true},   // full block, upper half block
+      {"\xdc\xdc", 0x0A, false},
+      {"\xdb\xdb", 0x0C, true},   // the same block in another colour: a pen between
+      {"\xdb ", 0x0A, true},
+      {" \xdb", 0x0A, true},
+      {"\xc4\xc5", 0x0A, true},   // lines
+      {"\xb0\xb0", 0x0A, true},   // shades
+      {"AB", 0x0A, false},
+      {"A ", 0x0A, true},
+      {" A", 0x0A, false},
+      {"  ", 0x0A, false},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    // Every cell holds something else first, so that both are written.
+    for (int column = 1; column <= kColumns; ++column) {
+      Put(screen, 5, column, 'x', 0x0A);
+    }
+    TerminalRenderer renderer(Style(ColourMode::k16));
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(RenderChanges(renderer, screen));
+    Put(screen, 5, 10, static_cast<std::uint8_t>(c.pair[0]), 0x0A);
+    Put(screen, 5, 11, static_cast<std::uint8_t>(c.pair[1]), c.second_attribute);
+    const std::string out = RenderChanges(renderer, screen);
+    terminal.Feed(out);
+    std::string first;
+    std::string second;
+    AppendUtf8(first, Cp437Glyph(static_cast<std::uint8_t>(c.pair[0])));
+    AppendUtf8(second, Cp437Glyph(static_cast<std::uint8_t>(c.pair[1])));
+    const bool joined = out.find(first + second) != std::string::npos;
+    EXPECT_EQ(!joined, c.run_ends) << "\"" << c.pair << "\": " << out;
+    EXPECT_EQ(terminal.Text(5).substr(0, 9), "xxxxxxxxx") << c.pair;
+    EXPECT_EQ(terminal.UnknownSequences(), 0) << c.pair;
+  }
+}
+
+TEST(TerminalRendererTest, APageThatBecomesBlankIsErasedNotWritten) {
+  Screen screen;
+  screen.SetTextWindow(1, 25);
+  screen.SetColour(15, 0);
+  for (int row = 1; row <= 24; ++row) {
+    screen.Locate(row, 1);
+    screen.PrintLine(std::string(75, 'x'));
+  }
+  TerminalRenderer renderer(Style(ColourMode::kTrueColour));
+  FakeTerminal terminal(kRows, kColumns);
+  terminal.Feed(RenderChanges(renderer, screen));
+  screen.SetColour(14, 1);
+  screen.ClearScreen();
+  const std::string cleared = RenderChanges(renderer, screen);
+  terminal.Feed(cleared);
+  EXPECT_NE(cleared.find("\x1b[J"), std::string::npos);
+  EXPECT_LT(cleared.size(), 40U) << "not 1800 blanks";
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      ASSERT_TRUE(FakeTerminal::LookSame(terminal.At(row, column),
+                                         FakeTerminal::Cell{U' ', {"", "48;2;0;0;170"}}))
+          << row << "," << column;
+    }
+  }
 }
 
 TEST(TerminalRendererTest, TheCursorShowsWhereTheConsolesCursorStandsWhenVisible) {

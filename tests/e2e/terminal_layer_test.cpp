@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/programs.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace hairylark::testing {
@@ -54,11 +55,6 @@ TmuxSession::Options With(std::map<std::string, std::string> environment, int wi
   options.width = width;
   options.height = height;
   return options;
-}
-
-int ProbePid(TmuxSession& session) {
-  const std::string row = session.Row(6);
-  return row.rfind("PID ", 0) == 0 ? std::atoi(row.c_str() + 4) : 0;
 }
 
 class TerminalLayerTest : public ::testing::Test {

@@ -43,6 +43,9 @@ void TerminalDisplay::Show(const Screen& screen, const ScreenChanges& changes) {
   Draw(screen, changes.cells, changes.bells);
   frame_written_ |= changes.written;
   frame_open_ = true;
+  if (!sent_anything_) {
+    SendFrame();  // the program's first update shows at once: it has begun
+  }
   // Each update takes the PC's time; the frame goes once it is whole.
   pace_.Pay(changes);
 }
@@ -53,7 +56,7 @@ void TerminalDisplay::Idle(const Screen& screen) {
   SendFrame();
   std::bitset<kCellCount> cells;
   if (note_until_ns_ && clock_.MonotonicNs() >= *note_until_ns_) {
-    cells = renderer_.CellsUnderNotice();
+    cells = renderer_.RemoveNotice();
     note_until_ns_.reset();
   }
   Draw(screen, cells, 0);
@@ -119,6 +122,7 @@ void TerminalDisplay::SendFrame(Cursor cursor) {
     note_until_ns_ = clock_.MonotonicNs() + kSmallTerminalNoteNs;
   }
   Send(frame_);
+  sent_anything_ = sent_anything_ || !frame_.empty();
   frame_.clear();
   frame_written_.reset();
   frame_open_ = false;

@@ -239,6 +239,7 @@ void TerminalRenderer::Invalidate() {
   margin_border_.reset();
   run_last_.reset();
   saved_.reset();
+  under_notice_.reset();
   all_unknown_ = true;
 }
 
@@ -359,7 +360,7 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
     if (!all_unknown_ && !cells.test(bit)) {
       continue;
     }
-    if (!Visible(index / kColumns + 1, index % kColumns + 1)) {
+    if (!Visible(index / kColumns + 1, index % kColumns + 1) || under_notice_.test(bit)) {
       continue;
     }
     const Look want = LookOf(screen.Cells()[bit], blink_on);
@@ -449,9 +450,12 @@ void TerminalRenderer::DrawNotice(std::string_view text, std::string& out) {
   out.append(text.substr(0, fits));
   run_last_.reset();
   cursor_.reset();
-  for (int index = 0; index < kCellCount; ++index) {
-    if (CellsUnderNotice().test(static_cast<std::size_t>(index))) {
-      shown_[static_cast<std::size_t>(index)].known = false;
+  const int page_row = first_row_ - top_;
+  if (page_row >= 1 && page_row <= kRows) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const auto index = static_cast<std::size_t>(CellIndex(page_row, column));
+      shown_[index].known = false;
+      under_notice_.set(index);
     }
   }
   if (top_ > 0 || left_ > 0) {
@@ -459,14 +463,9 @@ void TerminalRenderer::DrawNotice(std::string_view text, std::string& out) {
   }
 }
 
-std::bitset<kCellCount> TerminalRenderer::CellsUnderNotice() const {
-  std::bitset<kCellCount> cells;
-  const int page_row = first_row_ - top_;
-  if (page_row >= 1 && page_row <= kRows) {
-    for (int column = 1; column <= kColumns; ++column) {
-      cells.set(static_cast<std::size_t>(CellIndex(page_row, column)));
-    }
-  }
+std::bitset<kCellCount> TerminalRenderer::RemoveNotice() {
+  const std::bitset<kCellCount> cells = under_notice_;
+  under_notice_.reset();
   return cells;
 }
 

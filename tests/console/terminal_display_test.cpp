@@ -347,7 +347,8 @@ TEST(TerminalDisplayTest, ATerminalOfFewerRowsShowsTheRowsWhereTheOutputGoes) {
   rig.console.PrintLine("TOP");
   rig.console.Locate(24, 1, 0);
   rig.console.PrintLine("ROW 24");
-  rig.keys.Type("xyz", 0);
+  // Once the note of the start has gone from the top row.
+  rig.keys.Type("xyz", kSmallTerminalNoteNs + kNanosPerSecond);
   rig.console.ReadKeys(1);
   FakeTerminal terminal(24, 80);
   terminal.Feed(rig.out.all);

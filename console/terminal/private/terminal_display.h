@@ -9,7 +9,8 @@
 // caption. It goes out in one write, wrapped in synchronized output where
 // the terminal has it, so that the terminal never shows it half drawn. The
 // pacing still sleeps update by update: it decides when a frame goes, not
-// where it is cut.
+// where it is cut. Only the program's first update goes out at once, so
+// that the terminal shows without delay that the program has begun.
 
 #include <bitset>
 #include <cstdint>
@@ -98,6 +99,7 @@ class TerminalDisplay : public Display {
   std::string frame_;
   std::bitset<kCellCount> frame_written_;  // the cells the program wrote in this frame
   bool frame_open_ = false;                // something changed since the last frame went
+  bool sent_anything_ = false;
   std::string note_;                       // the small terminal's note, until it is drawn
   std::optional<std::int64_t> note_until_ns_;
   std::string sending_;

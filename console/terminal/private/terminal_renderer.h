@@ -88,11 +88,12 @@ class TerminalRenderer {
   // shows it, where the console's is visible.
   void PlaceCursor(const CursorState& cursor, std::string& out);
   // Appends a line of text on the terminal's top row, over the page, in
-  // the terminal's own colours reversed; the page's cells there are drawn
-  // again by the next Render that marks them.
+  // the terminal's own colours reversed. It covers the page's cells there
+  // until RemoveNotice (or an invalidation).
   void DrawNotice(std::string_view text, std::string& out);
-  // The page's cells under the notice.
-  std::bitset<kCellCount> CellsUnderNotice() const;
+  // Uncovers the cells under the notice and says which they are, for the
+  // next Render to draw.
+  std::bitset<kCellCount> RemoveNotice();
 
   // Appends what gives the terminal back: the last page rendered with its
   // blinking cells drawn steady in their on phase, colours reset, and the
@@ -239,6 +240,7 @@ class TerminalRenderer {
   // escape sequence has come since: the text run goes on.
   std::optional<Look> run_last_;
   std::bitset<kCellCount> written_;  // cells written since NewWrite
+  std::bitset<kCellCount> under_notice_;
   std::optional<Saved> saved_;
   bool save_at_first_cell_ = false;  // a blink phase: keep its first place and pen
   std::optional<bool> blink_phase_;  // the phase last rendered

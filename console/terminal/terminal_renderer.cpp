@@ -392,43 +392,41 @@ void TerminalRenderer::DrawPendingTheShorterWay(bool one_pen, std::string& out) 
   // Cells of two or more pens: in page order the pen changes back and
   // forth (a checkered picture); drawn a pen at a time the cursor jumps
   // more. Whichever takes fewer bytes goes out.
-  const auto shown_before = shown_;
-  const std::bitset<kCellCount> written_before = written_;
-  const std::optional<Pen> pen_before = pen_;
-  const std::optional<Position> cursor_before = cursor_;
-  const std::optional<Look> run_before = run_last_;
-  const std::optional<Saved> saved_before = saved_;
-  const bool save_before = save_at_first_cell_;
+  const DrawState before = SaveState();
   std::string in_page_order;
   DrawPending(/*by_pen=*/false, in_page_order);
-  const auto shown_in_page_order = shown_;
-  const std::bitset<kCellCount> written_in_page_order = written_;
-  const std::optional<Pen> pen_in_page_order = pen_;
-  const std::optional<Position> cursor_in_page_order = cursor_;
-  const std::optional<Look> run_in_page_order = run_last_;
-  const std::optional<Saved> saved_in_page_order = saved_;
-  const bool save_in_page_order = save_at_first_cell_;
-  shown_ = shown_before;
-  written_ = written_before;
-  pen_ = pen_before;
-  cursor_ = cursor_before;
-  run_last_ = run_before;
-  saved_ = saved_before;
-  save_at_first_cell_ = save_before;
+  const DrawState after_page_order = SaveState();
+  RestoreState(before);
   std::string by_pen;
   DrawPending(/*by_pen=*/true, by_pen);
   if (in_page_order.size() <= by_pen.size()) {
-    shown_ = shown_in_page_order;
-    written_ = written_in_page_order;
-    pen_ = pen_in_page_order;
-    cursor_ = cursor_in_page_order;
-    run_last_ = run_in_page_order;
-    saved_ = saved_in_page_order;
-    save_at_first_cell_ = save_in_page_order;
+    RestoreState(after_page_order);
     out += in_page_order;
   } else {
     out += by_pen;
   }
+}
+
+TerminalRenderer::DrawState TerminalRenderer::SaveState(int first, int count) const {
+  DrawState state{first, {}, {}, pen_, cursor_, run_last_, saved_, save_at_first_cell_};
+  for (int index = first; index < first + count; ++index) {
+    state.shown.push_back(shown_[static_cast<std::size_t>(index)]);
+    state.written.push_back(written_.test(static_cast<std::size_t>(index)));
+  }
+  return state;
+}
+
+void TerminalRenderer::RestoreState(const DrawState& state) {
+  for (std::size_t at = 0; at < state.shown.size(); ++at) {
+    const auto index = static_cast<std::size_t>(state.first) + at;
+    shown_[index] = state.shown[at];
+    written_[index] = state.written[at];
+  }
+  pen_ = state.pen;
+  cursor_ = state.cursor;
+  run_last_ = state.run_last;
+  saved_ = state.saved;
+  save_at_first_cell_ = state.save_at_first_cell;
 }
 
 void TerminalRenderer::PlaceCursor(const CursorState& cursor, std::string& out) {
@@ -531,10 +529,10 @@ void TerminalRenderer::DrawRow(std::size_t first, std::size_t last, std::string&
   }
   // Written as they are, shifted each way found, or with the row's end
   // erased: the fewest bytes win.
-  const RowState before = SaveRow(row);
+  const DrawState before = SaveRow(row);
   std::string best;
   DrawCells(cells, best);
-  RowState best_state = SaveRow(row);
+  DrawState best_state = SaveRow(row);
   const auto keep_if_shorter = [&](std::string bytes) {
     if (bytes.size() < best.size()) {
       best = std::move(bytes);
@@ -542,7 +540,7 @@ void TerminalRenderer::DrawRow(std::size_t first, std::size_t last, std::string&
     }
   };
   for (const Shift& shift : shifts) {
-    RestoreRow(row, before);
+    RestoreState(before);
     std::string bytes;
     std::vector<Pending> left_over;
     ApplyShift(row, shift, first, last, left_over, bytes);
@@ -550,7 +548,7 @@ void TerminalRenderer::DrawRow(std::size_t first, std::size_t last, std::string&
     keep_if_shorter(std::move(bytes));
   }
   if (erase_from) {
-    RestoreRow(row, before);
+    RestoreState(before);
     std::string bytes;
     std::vector<Pending> ahead;
     for (const Pending& cell : cells) {
@@ -562,7 +560,7 @@ void TerminalRenderer::DrawRow(std::size_t first, std::size_t last, std::string&
     EraseToEnd(row, *erase_from, cells.back().look, bytes);
     keep_if_shorter(std::move(bytes));
   }
-  RestoreRow(row, best_state);
+  RestoreState(best_state);
   out += best;
 }
 
@@ -820,34 +818,6 @@ void TerminalRenderer::ApplyShift(int row, const Shift& shift, std::size_t first
       left_over.push_back(Pending{index, want});
     }
   }
-}
-
-TerminalRenderer::RowState TerminalRenderer::SaveRow(int row) const {
-  RowState state;
-  for (int column = 1; column <= kColumns; ++column) {
-    const auto index = static_cast<std::size_t>(CellIndex(row, column));
-    state.shown[static_cast<std::size_t>(column - 1)] = shown_[index];
-    state.written[static_cast<std::size_t>(column - 1)] = written_.test(index);
-  }
-  state.pen = pen_;
-  state.cursor = cursor_;
-  state.run_last = run_last_;
-  state.saved = saved_;
-  state.save_at_first_cell = save_at_first_cell_;
-  return state;
-}
-
-void TerminalRenderer::RestoreRow(int row, const RowState& state) {
-  for (int column = 1; column <= kColumns; ++column) {
-    const auto index = static_cast<std::size_t>(CellIndex(row, column));
-    shown_[index] = state.shown[static_cast<std::size_t>(column - 1)];
-    written_[index] = state.written[static_cast<std::size_t>(column - 1)];
-  }
-  pen_ = state.pen;
-  cursor_ = state.cursor;
-  run_last_ = state.run_last;
-  saved_ = state.saved;
-  save_at_first_cell_ = state.save_at_first_cell;
 }
 
 void TerminalRenderer::Release(std::string& out) {

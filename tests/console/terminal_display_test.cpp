@@ -246,6 +246,13 @@ TEST(TerminalDisplayTest, ASuspendGivesTheTerminalBackFirstAndRedrawsEverythingA
   const std::string given_back = rig.out.all.substr(before, rig.port.output_at_suspend[0] - before);
   EXPECT_NE(given_back.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(given_back.find("\x1b[?25h"), std::string::npos);
+  // As at the end: the page stays, the cursor below it, for the shell.
+  FakeTerminal stopped(kRows, kColumns);
+  stopped.Feed(rig.out.all.substr(0, rig.port.output_at_suspend[0]));
+  EXPECT_EQ(stopped.CursorRow(), 25);
+  EXPECT_EQ(stopped.CursorColumn(), 1);
+  EXPECT_EQ(stopped.Scrollback().size(), 1U) << "the page up a line to make room";
+  EXPECT_EQ(stopped.Text(4).substr(4, 4), "PAGE");
 
   const std::string taken_again = rig.out.all.substr(rig.port.output_at_suspend[0]);
   EXPECT_EQ(taken_again.substr(0, 6), "\x1b[?25l");
@@ -451,22 +458,6 @@ TEST(TerminalDisplayTest, TheEndLeavesThePageBlinkingCellsOnAndTheCursorBelowIt)
     EXPECT_EQ(first_row.substr(0, 5), "FIRST") << what;
     EXPECT_EQ(second_row.substr(0, 8), "BLINKING") << what << ": in its on phase";
   }
-}
-
-TEST(TerminalDisplayTest, CtrlZLeavesTheCursorBelowThePageToo) {
-  Rig rig(Style(PaceMode::kOff));
-  rig.console.SetTextWindow(1, 25);
-  rig.console.Locate(5, 5, 0);
-  rig.console.PrintLine("PAGE");
-  rig.port.events.push_back(TerminalEvent::kSuspendRequested);
-  rig.display->Idle(rig.console.screen());
-  ASSERT_EQ(rig.port.output_at_suspend.size(), 1U);
-  FakeTerminal terminal(kRows, kColumns);
-  terminal.Feed(rig.out.all.substr(0, rig.port.output_at_suspend[0]));
-  EXPECT_EQ(terminal.CursorRow(), 25);
-  EXPECT_EQ(terminal.CursorColumn(), 1);
-  EXPECT_EQ(terminal.Scrollback().size(), 1U) << "the shell's line below the page";
-  EXPECT_EQ(terminal.Text(4).substr(4, 4), "PAGE");
 }
 
 }  // namespace

@@ -150,10 +150,13 @@ class TerminalRenderer {
     Position position;
     Pen pen;
   };
-  // What DrawRow may change, to try one way of drawing a row and go back.
-  struct RowState {
-    std::array<Shown, kColumns> shown;
-    std::bitset<kColumns> written;
+  // What drawing changes, to try one way of drawing and go back: the
+  // copy of the cells from `first` on (the page, or a row), the pen, the
+  // cursor and the rest.
+  struct DrawState {
+    int first = 0;
+    std::vector<Shown> shown;
+    std::vector<bool> written;
     std::optional<Pen> pen;
     std::optional<Position> cursor;
     std::optional<Look> run_last;
@@ -208,8 +211,9 @@ class TerminalRenderer {
   // Shifts the row and appends the cells that still differ to `left_over`.
   void ApplyShift(int row, const Shift& shift, std::size_t first, std::size_t last,
                   std::vector<Pending>& left_over, std::string& out);
-  RowState SaveRow(int row) const;
-  void RestoreRow(int row, const RowState& state);
+  DrawState SaveState(int first = 0, int count = kCellCount) const;
+  DrawState SaveRow(int row) const { return SaveState(CellIndex(row, 1), kColumns); }
+  void RestoreState(const DrawState& state);
   // The pen that draws the look: its own, or for a plain blank the pen in
   // use with the blank's background.
   Pen PenFor(const Look& look) const;

@@ -1,6 +1,6 @@
 // The bytes the whole show sends to a terminal, against a lower bound: the
 // UTF-8 bytes of the cells whose look actually changed, update by update
-// (goal: at most 1.5 times the bound).
+// (goal: at most 1.3 times the bound, in 24-bit, 256 and 16 colours).
 //
 // The show runs in simulated time on the real terminal display and
 // renderer, paced and with the emulated blink, writing into a counting
@@ -84,13 +84,19 @@ class CountingSink : public OutputStream {
   Part then_part_ = kPages;
 };
 
-// An 80 x 25 terminal that never resizes or suspends.
+// An 80 x 25 terminal that never resizes or suspends, with synchronized
+// output or without.
 class QuietPort : public TerminalPort {
  public:
+  explicit QuietPort(bool synchronizes) : synchronizes_(synchronizes) {}
   TerminalSize Size() override { return {}; }
   TerminalEvent TakeEvent() override { return TerminalEvent::kNone; }
   void Suspend() override {}
   void PumpInput() override {}
+  bool SynchronizesOutput() override { return synchronizes_; }
+
+ private:
+  bool synchronizes_;
 };
 
 // A user who presses a key a while after each key wait begins.
@@ -251,7 +257,7 @@ void BM_ShowOutputAgainstBound(benchmark::State& state) {
   for (auto _ : state) {
     SimulatedClock clock;
     sink = CountingSink();
-    QuietPort port;
+    QuietPort port(state.range(2) != 0);
     Interrupts interrupts;
     UserAtKeyWaits keys(clock);
     SilentOutput silence;
@@ -276,7 +282,8 @@ void BM_ShowOutputAgainstBound(benchmark::State& state) {
     bound += part.bound;
   }
   state.SetLabel(std::string(ModeName(settings.colour)) + " colours, pacing " +
-                 (settings.pace == PaceMode::kPc ? "on" : "off"));
+                 (settings.pace == PaceMode::kPc ? "on" : "off") +
+                 (state.range(2) != 0 ? ", synchronized output" : ""));
   state.counters["bytes"] = static_cast<double>(sink.total);
   state.counters["bound"] = static_cast<double>(bound);
   state.counters["ratio"] = Ratio(sink.total, bound);
@@ -294,11 +301,12 @@ void BM_ShowOutputAgainstBound(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ShowOutputAgainstBound)
-    ->ArgNames({"colour", "pace"})
-    ->Args({static_cast<int>(ColourMode::kTrueColour), 1})
-    ->Args({static_cast<int>(ColourMode::k256), 1})
-    ->Args({static_cast<int>(ColourMode::k16), 1})
-    ->Args({static_cast<int>(ColourMode::k256), 0})
+    ->ArgNames({"colour", "pace", "sync"})
+    ->Args({static_cast<int>(ColourMode::kTrueColour), 1, 0})
+    ->Args({static_cast<int>(ColourMode::k256), 1, 0})
+    ->Args({static_cast<int>(ColourMode::k16), 1, 0})
+    ->Args({static_cast<int>(ColourMode::k256), 0, 0})
+    ->Args({static_cast<int>(ColourMode::kTrueColour), 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -204,7 +204,6 @@ class BoundedDisplay : public Display {
   void Ending() { sink_.Attribute(kTitlePage, kTitlePage); }
 
  private:
-
   std::int64_t ChangedGlyphBytes(const Screen& screen) {
     const bool blink_on = ((clock_.MonotonicNs() - epoch_ns_) / kBlinkPhaseNs) % 2 == 0;
     std::int64_t bytes = 0;

@@ -44,17 +44,16 @@ struct ByteRange {
 };
 
 constexpr ByteRange kByteRanges[] = {
-    {0x00, 0x1A, ByteClass::kControl},   {0x1B, 0x1B, ByteClass::kEscape},
-    {0x1C, 0x1F, ByteClass::kControl},   {0x20, 0x23, ByteClass::kIntermediate},
-    {0x24, 0x24, ByteClass::kDollar},    {0x25, 0x2F, ByteClass::kIntermediate},
-    {0x30, 0x3E, ByteClass::kParameter}, {0x3F, 0x3F, ByteClass::kQuestion},
-    {0x40, 0x4E, ByteClass::kFinal},
-    {0x4F, 0x4F, ByteClass::kLetterO},   {0x50, 0x5A, ByteClass::kFinal},
-    {0x5B, 0x5B, ByteClass::kBracket},   {0x5C, 0x7E, ByteClass::kFinal},
-    {0x7F, 0x7F, ByteClass::kDelete},    {0x80, 0xBF, ByteClass::kContinuation},
-    {0xC0, 0xC1, ByteClass::kInvalid},   {0xC2, 0xDF, ByteClass::kLead2},
-    {0xE0, 0xEF, ByteClass::kLead3},     {0xF0, 0xF4, ByteClass::kLead4},
-    {0xF5, 0xFF, ByteClass::kInvalid},
+    {0x00, 0x1A, ByteClass::kControl},      {0x1B, 0x1B, ByteClass::kEscape},
+    {0x1C, 0x1F, ByteClass::kControl},      {0x20, 0x23, ByteClass::kIntermediate},
+    {0x24, 0x24, ByteClass::kDollar},       {0x25, 0x2F, ByteClass::kIntermediate},
+    {0x30, 0x3E, ByteClass::kParameter},    {0x3F, 0x3F, ByteClass::kQuestion},
+    {0x40, 0x4E, ByteClass::kFinal},        {0x4F, 0x4F, ByteClass::kLetterO},
+    {0x50, 0x5A, ByteClass::kFinal},        {0x5B, 0x5B, ByteClass::kBracket},
+    {0x5C, 0x7E, ByteClass::kFinal},        {0x7F, 0x7F, ByteClass::kDelete},
+    {0x80, 0xBF, ByteClass::kContinuation}, {0xC0, 0xC1, ByteClass::kInvalid},
+    {0xC2, 0xDF, ByteClass::kLead2},        {0xE0, 0xEF, ByteClass::kLead3},
+    {0xF0, 0xF4, ByteClass::kLead4},        {0xF5, 0xFF, ByteClass::kInvalid},
 };
 
 enum class Action : std::uint8_t {
@@ -66,10 +65,10 @@ enum class Action : std::uint8_t {
   kStartCharacter,     // first byte of a UTF-8 character
   kStartAltCharacter,  // first byte of a UTF-8 character after an Esc
   kAddToCharacter,
-  kEndCharacter,  // last byte of a UTF-8 character: the key is its CP437 byte
-  kAddToReport,   // a byte of the terminal's answer
-  kEndReport,     // the answer's final byte: kept, no key
-  kDropReport,    // an answer broken off: no key
+  kEndCharacter,     // last byte of a UTF-8 character: the key is its CP437 byte
+  kAddToReport,      // a byte of the terminal's answer
+  kEndReport,        // the answer's final byte: kept, no key
+  kDropReport,       // an answer broken off: no key
   kDropReportRetry,  // an answer broken off: no key, and the byte starts anew
 };
 

@@ -31,7 +31,9 @@ TerminalDisplay::TerminalDisplay(OutputStream& out, Clock& clock, TerminalPort& 
       blink_epoch_ns_(clock.MonotonicNs()),
       note_(SmallTerminalNote(port.Size())) {}
 
-TerminalDisplay::~TerminalDisplay() { GiveBack(); }
+TerminalDisplay::~TerminalDisplay() {
+  GiveBack();
+}
 
 void TerminalDisplay::Show(const Screen& screen, const ScreenChanges& changes) {
   cursor_ = screen.Cursor();

@@ -121,8 +121,12 @@ constexpr Pen Swapped(const Pen& pen) {
   return Pen{pen.background, pen.foreground, false, !pen.reverse, false};
 }
 // The pen as it shows: reverse video undone where it can be.
-constexpr Pen AsShown(const Pen& pen) { return pen.reverse && Swappable(pen) ? Swapped(pen) : pen; }
-constexpr bool ShowSame(const Pen& a, const Pen& b) { return AsShown(a) == AsShown(b); }
+constexpr Pen AsShown(const Pen& pen) {
+  return pen.reverse && Swappable(pen) ? Swapped(pen) : pen;
+}
+constexpr bool ShowSame(const Pen& a, const Pen& b) {
+  return AsShown(a) == AsShown(b);
+}
 
 // A blank shows only its background, unless it is reversed: then the
 // foreground fills it, and bold and blink may show too.
@@ -139,7 +143,9 @@ constexpr bool LookAlike(const Look& a, const Look& b) {
 
 // Lines, blocks, shades and the other pictures drawn to the sides of their
 // cell, which many fonts draw a little past them.
-constexpr bool ReachesTheSides(char32_t glyph) { return glyph >= U'\u2500' && glyph <= U'\u26FF'; }
+constexpr bool ReachesTheSides(char32_t glyph) {
+  return glyph >= U'\u2500' && glyph <= U'\u26FF';
+}
 
 // The blocks whose ink spans the width of the cell: what one paints into a
 // neighbour just like it lands on the neighbour's own ink.
@@ -200,8 +206,12 @@ constexpr const char* kEraseToEnd = "\x1b[K";
 constexpr const char* kEraseBelow = "\x1b[J";
 // DECSC and DECRC: the terminal keeps the cursor's place and the pen, and
 // gives them back.
-constexpr const char* kSaveCursor = "\x1b" "7";
-constexpr const char* kRestoreCursor = "\x1b" "8";
+constexpr const char* kSaveCursor =
+    "\x1b"
+    "7";
+constexpr const char* kRestoreCursor =
+    "\x1b"
+    "8";
 constexpr int kLongestGapToRewrite = 4;
 // The shifts tried for a row, the likeliest first.
 constexpr std::size_t kShiftsTried = 3;
@@ -243,7 +253,9 @@ void TerminalRenderer::Invalidate() {
   all_unknown_ = true;
 }
 
-void TerminalRenderer::NewWrite() { written_.reset(); }
+void TerminalRenderer::NewWrite() {
+  written_.reset();
+}
 
 void TerminalRenderer::FollowOutput(const Screen& screen, const std::bitset<kCellCount>& changed) {
   if (size_.rows >= kRows) {
@@ -256,7 +268,8 @@ void TerminalRenderer::FollowOutput(const Screen& screen, const std::bitset<kCel
   for (int index = 0; index < kCellCount; ++index) {
     const auto bit = static_cast<std::size_t>(index);
     // Only what shows: a blank that changes its foreground changes nothing.
-    if (changed.test(bit) && !LookAlike(LookOf(page_[bit], true), LookOf(screen.Cells()[bit], true))) {
+    if (changed.test(bit) &&
+        !LookAlike(LookOf(page_[bit], true), LookOf(screen.Cells()[bit], true))) {
       const int row = index / kColumns + 1;
       highest = highest == 0 ? row : highest;
       lowest = row;
@@ -569,8 +582,8 @@ std::optional<int> TerminalRenderer::ErasableRowsFrom() const {
     return std::nullopt;
   }
   const Look& blank = pending_.back().look;
-  const bool has_margin = top_ + kRows - first_row_ + 1 < size_.rows || left_ > 0 ||
-                          left_ + kColumns < size_.columns;
+  const bool has_margin =
+      top_ + kRows - first_row_ + 1 < size_.rows || left_ > 0 || left_ + kColumns < size_.columns;
   if (has_margin && !LookAlike(MarginLook(), blank)) {
     return std::nullopt;
   }
@@ -691,7 +704,7 @@ void TerminalRenderer::DrawCells(const std::vector<Pending>& cells, std::string&
 }
 
 std::vector<TerminalRenderer::Shift> TerminalRenderer::ShiftsFor(int row, std::size_t first,
-                                                                std::size_t last) const {
+                                                                 std::size_t last) const {
   std::vector<Shift> shifts;
   const int columns = std::min(kColumns, size_.columns - left_);
   if (columns < 2) {
@@ -732,7 +745,8 @@ std::vector<TerminalRenderer::Shift> TerminalRenderer::ShiftsFor(int row, std::s
       for (const int column : changed) {
         const int from = column - by;
         if (from >= 1 && from <= columns &&
-            LookAlike(shown[static_cast<std::size_t>(from)], want[static_cast<std::size_t>(column)])) {
+            LookAlike(shown[static_cast<std::size_t>(from)],
+                      want[static_cast<std::size_t>(column)])) {
           ++explained;
         }
       }
@@ -756,8 +770,9 @@ std::vector<TerminalRenderer::Shift> TerminalRenderer::ShiftsFor(int row, std::s
       candidates.push_back(Candidate{shift, explained});
     }
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.explained > b.explained; });
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const Candidate& a, const Candidate& b) { return a.explained > b.explained; });
   for (std::size_t at = 0; at < candidates.size() && at < kShiftsTried; ++at) {
     shifts.push_back(candidates[at].shift);
   }
@@ -792,7 +807,8 @@ void TerminalRenderer::ApplyShift(int row, const Shift& shift, std::size_t first
       pen_ && !pen_->reverse ? std::optional<Look>(Look{U' ', *pen_}) : std::nullopt;
   std::array<Shown, kColumns + 1> before{};
   for (int column = shift.first; column <= shift.last; ++column) {
-    before[static_cast<std::size_t>(column)] = shown_[static_cast<std::size_t>(CellIndex(row, column))];
+    before[static_cast<std::size_t>(column)] =
+        shown_[static_cast<std::size_t>(CellIndex(row, column))];
   }
   for (int column = shift.first; column <= shift.last; ++column) {
     const int from = column - shift.columns;
@@ -952,8 +968,7 @@ void TerminalRenderer::MoveTo(Position target, std::string& out, bool may_rewrit
 }
 
 bool TerminalRenderer::ComeBack(Position target, const Look& look, std::string& out) {
-  if (!saved_ || saved_->position != target ||
-      !LookAlike(Look{look.glyph, saved_->pen}, look)) {
+  if (!saved_ || saved_->position != target || !LookAlike(Look{look.glyph, saved_->pen}, look)) {
     return false;
   }
   std::size_t usual = 0;
@@ -1001,7 +1016,9 @@ std::optional<std::string> TerminalRenderer::RewriteGap(Position target) const {
   return bytes;
 }
 
-TerminalRenderer::Pen TerminalRenderer::PenFor(const Look& look) const { return PenOver(look, pen_); }
+TerminalRenderer::Pen TerminalRenderer::PenFor(const Look& look) const {
+  return PenOver(look, pen_);
+}
 
 void TerminalRenderer::Write(const Look& look, int count, std::string& out) {
   // Reverse video only for what shows a colour and no shape: blanks and

@@ -115,7 +115,8 @@ void FakeTerminal::Feed(std::string_view bytes) {
             --row_;
           } else {
             std::rotate(cells_.rbegin(), cells_.rbegin() + columns_, cells_.rend());
-            std::fill(cells_.begin(), cells_.begin() + columns_, Cell{U' ', Pen{"", pen_.background}});
+            std::fill(cells_.begin(), cells_.begin() + columns_,
+                      Cell{U' ', Pen{"", pen_.background}});
           }
           parse_ = Parse::kText;
         } else {

@@ -1,11 +1,10 @@
 #pragma once
 // A small terminal for the renderer's tests: it interprets what the
 // renderer sends (UTF-8 text, CR, LF and VT, BS, BEL, CUP and the
-// relative cursor moves, RI, DECSC and DECRC, ICH, DCH, EL and ED, SGR, cursor visibility, synchronized
-// output) as an xterm-like terminal does, down to the pending wrap after the
-// last column and the blanks that ICH, DCH, EL and ED bring in, in the pen's
-// background; NUL is ignored. A test can compare what ends up on it. Anything else it is
-// sent is counted as unknown.
+// relative cursor moves, RI, DECSC and DECRC, ICH, DCH, EL and ED, SGR, cursor visibility,
+// synchronized output) as an xterm-like terminal does, down to the pending wrap after the last
+// column and the blanks that ICH, DCH, EL and ED bring in, in the pen's background; NUL is ignored.
+// A test can compare what ends up on it. Anything else it is sent is counted as unknown.
 
 #include <cstdint>
 #include <string>

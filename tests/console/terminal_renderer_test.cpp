@@ -208,12 +208,18 @@ TEST(TerminalRendererTest, TheCheapestCursorMove) {
   // back a column in one byte; a gap of blanks is written again, after a
   // NUL that ends the text run of the glyph before it.
   const Case cases[] = {
-      {5, 11, ""},        {5, 13, std::string("\0  ", 3)},
-      {5, 20, "\x1b[9C"}, {5, 9, "\b\b"},
-      {5, 5, "\x1b[6D"},  {5, 1, "\r"},
-      {6, 11, "\v"},      {4, 11, "\x1bM"},
-      {3, 11, "\x1b[2A"}, {7, 1, "\r\v\v"},
-      {20, 40, "\x1b[20;40H"}, {1, 1, "\x1b[H"},
+      {5, 11, ""},
+      {5, 13, std::string("\0  ", 3)},
+      {5, 20, "\x1b[9C"},
+      {5, 9, "\b\b"},
+      {5, 5, "\x1b[6D"},
+      {5, 1, "\r"},
+      {6, 11, "\v"},
+      {4, 11, "\x1bM"},
+      {3, 11, "\x1b[2A"},
+      {7, 1, "\r\v\v"},
+      {20, 40, "\x1b[20;40H"},
+      {1, 1, "\x1b[H"},
       {9, 1, "\x1b[9H"},
   };
   for (const Case& c : cases) {
@@ -370,8 +376,7 @@ TEST(TerminalRendererTest, BlinkPhasesInEachBlinkMode) {
     AppendUtf8(glyph_b, terminal.At(17, 62).glyph);
     EXPECT_EQ(glyph_a, c.off);
     EXPECT_EQ(glyph_b, c.off) << "all blinking cells change together";
-    EXPECT_EQ(terminal.At(17, 60).pen.Shown().background, "48;2;0;0;170")
-        << "its background shows";
+    EXPECT_EQ(terminal.At(17, 60).pen.Shown().background, "48;2;0;0;170") << "its background shows";
     EXPECT_EQ(terminal.At(17, 62).pen.Shown().background, "48;2;0;170;0");
     EXPECT_EQ(terminal.At(18, 60).glyph, U'█') << "a steady cell stays";
     EXPECT_EQ(renderer.BlinkingCells(screen).count(), c.mode == BlinkMode::kEmulate ? 2U : 0U);
@@ -512,17 +517,13 @@ TEST(TerminalRendererTest, TheSliverRuleEndsTheRunBetweenNeighboursThatWouldPain
     bool run_ends;
   };
   const Case cases[] = {
-      {"\xdb\xdb", 0x0A, false},  // a row of the same block
-      {"\xdb\xdf", 0x0A, true},   // full block, upper half block
-      {"\xdc\xdc", 0x0A, false},
-      {"\xdb\xdb", 0x0C, true},   // the same block in another colour: a pen between
-      {"\xdb ", 0x0A, true},
-      {" \xdb", 0x0A, true},
-      {"\xc4\xc5", 0x0A, true},   // lines
-      {"\xb0\xb0", 0x0A, true},   // shades
-      {"AB", 0x0A, false},
-      {"A ", 0x0A, true},
-      {" A", 0x0A, false},
+      {"\xdb\xdb", 0x0A, false},                            // a row of the same block
+      {"\xdb\xdf", 0x0A, true},                             // full block, upper half block
+      {"\xdc\xdc", 0x0A, false}, {"\xdb\xdb", 0x0C, true},  // the same block in another colour: a
+                                                            // pen between
+      {"\xdb ", 0x0A, true},     {" \xdb", 0x0A, true},    {"\xc4\xc5", 0x0A, true},  // lines
+      {"\xb0\xb0", 0x0A, true},                                                       // shades
+      {"AB", 0x0A, false},       {"A ", 0x0A, true},       {" A", 0x0A, false},
       {"  ", 0x0A, false},
   };
   for (const Case& c : cases) {

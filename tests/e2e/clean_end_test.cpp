@@ -24,8 +24,8 @@ using std::chrono::milliseconds;
 // The probe's fixture (console_probe.cpp) once it has ended normally:
 // rows 1 to 11, its blinking cells on.
 const char* const kProbeRows[] = {
-    "GLYPHS:",       "☺⌂█▄▀░▒─├┤°►◄  E", "ABCDEFGHIJKLMNOP", "BBBBBBBB", "████ Z", "",
-    "R",             "KEYS:",            "71",               "",         "ENDING normal"};
+    "GLYPHS:", "☺⌂█▄▀░▒─├┤°►◄  E", "ABCDEFGHIJKLMNOP", "BBBBBBBB", "████ Z", "", "R", "KEYS:", "71",
+    "",        "ENDING normal"};
 
 class CleanEndTest : public ::testing::Test {
  protected:

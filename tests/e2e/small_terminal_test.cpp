@@ -72,9 +72,8 @@ TEST_F(SmallTerminalTest, TheStartSaysOnceOnTheTopRowThatTheTerminalIsSmallerTha
   ASSERT_TRUE(session.WaitForText("This terminal is 80 x 24; the whole page needs 80 x 25."))
       << session.Capture();
   EXPECT_EQ(session.Row(1).find("This terminal"), 0U);
-  ASSERT_TRUE(session.WaitUntil(
-      [](const std::string& screen) { return RowOf(screen, 1).empty(); },
-      std::chrono::milliseconds(6000)))
+  ASSERT_TRUE(session.WaitUntil([](const std::string& screen) { return RowOf(screen, 1).empty(); },
+                                std::chrono::milliseconds(6000)))
       << "gone after a moment: " << session.Capture();
   EXPECT_NE(session.Capture().find(kBoardTitle), std::string::npos);
   session.Type("x");

@@ -23,7 +23,9 @@ constexpr const char* kBegin = "\x1b[?2026h";
 constexpr const char* kEnd = "\x1b[?2026l";
 constexpr int kKeysRow = 9;
 
-std::string Directory() { return std::filesystem::path(CONSOLE_PROBE_PATH).parent_path().string(); }
+std::string Directory() {
+  return std::filesystem::path(CONSOLE_PROBE_PATH).parent_path().string();
+}
 
 TEST(TerminalAnswersTest, AnAnswerThatTheTerminalSynchronizesTurnsTheFramesInto2026Frames) {
   struct Case {

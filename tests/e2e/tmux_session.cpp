@@ -154,8 +154,8 @@ std::string TmuxSession::Capture(bool with_escapes) {
 }
 
 std::string TmuxSession::CaptureWithHistory(int lines, bool with_escapes) {
-  std::string screen = Tmux("capture-pane -p -N -S -" + std::to_string(lines) +
-                            (with_escapes ? " -e" : ""));
+  std::string screen =
+      Tmux("capture-pane -p -N -S -" + std::to_string(lines) + (with_escapes ? " -e" : ""));
   if (!screen.empty() && screen.back() == '\n') {
     screen.pop_back();
   }

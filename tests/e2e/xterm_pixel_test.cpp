@@ -114,10 +114,10 @@ class VirtualDisplay {
     if (pipe(fds) != 0) {
       return;
     }
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                             "-noreset"},
-                    std::map<std::string, std::string>{}, fds[1]);
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        std::map<std::string, std::string>{}, fds[1]);
     close(fds[1]);
     std::string number;
     char ch = 0;
@@ -199,7 +199,8 @@ std::string Differences(const Screenshot& a, const Screenshot& b) {
   const std::size_t row_bytes = a.pixels.size() / static_cast<std::size_t>(a.height);
   for (int y = 0; y < a.height; ++y) {
     for (int x = 0; x < a.width; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x) * 4;
+      const std::size_t at =
+          static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x) * 4;
       // The fourth byte of each pixel is padding.
       if (a.pixels.compare(at, 3, b.pixels, at, 3) != 0) {
         if (++count <= 8) {
@@ -227,31 +228,33 @@ class XtermPixelTest : public ::testing::Test {
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
     const TempDirectory folder("xterm-" + which);
     const std::string directory = std::filesystem::path(program).parent_path().string();
-    ASSERT_EQ(std::system(("cd " + ShellQuote(directory) + " && " + ShellQuote(ONE_PASS_PATH) + " " +
-                           which + " " + ShellQuote(keys) + " > " +
-                           ShellQuote(folder.File("one-pass")))
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cd " + ShellQuote(directory) + " && " + ShellQuote(ONE_PASS_PATH) + " " +
+                     which + " " + ShellQuote(keys) + " > " + ShellQuote(folder.File("one-pass")))
+                        .c_str()),
+        0);
     const auto file = [&](const char* name) { return ShellQuote(folder.File(name)); };
-    std::ofstream(folder.File("run")) << "cd " << ShellQuote(directory) << " || exit 1\n"
-                                      << ShellQuote(program) << "\n"
-                                      << "echo $? > " << file("ended") << "\n"
-                                      << "while [ ! -e " << file("go") << " ]; do sleep 0.05; done\n"
-                                      << "printf '\\033[H\\033[2J\\033[3J'\n"
-                                      << "cat " << file("one-pass") << "\n"
-                                      << "touch " << file("drawn") << "\n"
-                                      << "exec sleep 600\n";
+    std::ofstream(folder.File("run"))
+        << "cd " << ShellQuote(directory) << " || exit 1\n"
+        << ShellQuote(program) << "\n"
+        << "echo $? > " << file("ended") << "\n"
+        << "while [ ! -e " << file("go") << " ]; do sleep 0.05; done\n"
+        << "printf '\\033[H\\033[2J\\033[3J'\n"
+        << "cat " << file("one-pass") << "\n"
+        << "touch " << file("drawn") << "\n"
+        << "exec sleep 600\n";
     const std::string title = "hairylark-pixels-" + which;
     const std::map<std::string, std::string> env = {{"DISPLAY", display.Name()},
                                                     {"LC_ALL", "C.UTF-8"},
                                                     {"HAIRYLARK_AUDIO", "off"},
                                                     {"HAIRYLARK_COLOUR", "truecolor"}};
-    const Started xterm({"xterm", "-title", title, "-fa", kFont, "-fs", "11", "-geometry",
-                         "80x25+0+0", "+sb", "-bw", "0", "-b", "2", "-xrm",
-                         "XTerm*cursorBlink: false", "-e", "sh", folder.File("run")},
-                        env);
+    const Started xterm(
+        {"xterm", "-title", title, "-fa", kFont, "-fs", "11", "-geometry", "80x25+0+0", "+sb",
+         "-bw", "0", "-b", "2", "-xrm", "XTerm*cursorBlink: false", "-e", "sh", folder.File("run")},
+        env);
     const std::string x = "DISPLAY=" + display.Name() + " ";
-    std::string window = OutputOf(x + "timeout 20 xdotool search --sync --name " + ShellQuote(title));
+    std::string window =
+        OutputOf(x + "timeout 20 xdotool search --sync --name " + ShellQuote(title));
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty()) << "no xterm window";
     OutputOf(x + "xdotool windowfocus --sync " + window + " type --delay 40 " + ShellQuote(keys));

@@ -64,7 +64,7 @@ class KeyDecoder {
   std::int64_t last_byte_ns_ = 0;
   char32_t character_ = 0;  // the UTF-8 character being put together
   int character_length_ = 0;
-  bool alt_ = false;  // an Esc came before the character
+  bool alt_ = false;    // an Esc came before the character
   std::string report_;  // the answer being read
   std::vector<std::string> reports_;
 };

@@ -100,7 +100,7 @@ class TerminalDisplay : public Display {
   std::bitset<kCellCount> frame_written_;  // the cells the program wrote in this frame
   bool frame_open_ = false;                // something changed since the last frame went
   bool sent_anything_ = false;
-  std::string note_;                       // the small terminal's note, until it is drawn
+  std::string note_;  // the small terminal's note, until it is drawn
   std::optional<std::int64_t> note_until_ns_;
   std::string sending_;
 };

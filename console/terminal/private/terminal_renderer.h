@@ -73,9 +73,6 @@ class TerminalRenderer {
   // The cells marked in `changed` are those the screen changed since the
   // last Render.
   void FollowOutput(const Screen& screen, const std::bitset<kCellCount>& changed);
-  // The first page row the terminal shows.
-  int FirstRowShown() const { return first_row_; }
-  bool ShowsWholePage() const { return size_.rows >= kRows && size_.columns >= kColumns; }
 
   // Appends to `out` what brings the terminal to the screen: the cells
   // marked in `cells` (every cell after an invalidation) and the margin.

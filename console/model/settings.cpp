@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "private/colour_detection.h"
+
 namespace hairylark {
 
 namespace {
@@ -69,19 +71,6 @@ void Pick(const Environment& environment, const char* variable, const Choices<Va
 
 enum class ColourChoice { kAuto, kTrueColour, k256, k16, k8 };
 
-ColourMode DetectColour(const Environment& environment) {
-  const char* colorterm = environment("COLORTERM");
-  if (colorterm != nullptr &&
-      (std::string_view(colorterm) == "truecolor" || std::string_view(colorterm) == "24bit")) {
-    return ColourMode::kTrueColour;
-  }
-  const char* term = environment("TERM");
-  if (term != nullptr && std::string_view(term).find("256color") != std::string_view::npos) {
-    return ColourMode::k256;
-  }
-  return ColourMode::k16;
-}
-
 // As the C library picks the locale: LC_ALL, else LC_CTYPE, else LANG (an
 // empty value counts as unset), else the C locale, which is ASCII.
 Charset DetectCharset(const Environment& environment) {
@@ -130,7 +119,7 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
        colour, warnings);
   switch (colour) {
     case ColourChoice::kAuto:
-      settings.colour = DetectColour(environment);
+      settings.colour = DetectColourMode(environment);
       break;
     case ColourChoice::kTrueColour:
       settings.colour = ColourMode::kTrueColour;

@@ -188,10 +188,17 @@ TEST_F(TerminalBoardTest, KeysFromAPipeOntoARealTerminal) {
     TmuxSession session("printf %s " + ShellQuote(c.keys) + " | " + ShellQuote(FLIPSIE_PATH),
                         InDirectory());
     EXPECT_EQ(session.WaitForExit(), 0) << c.keys;
-    EXPECT_EQ(Glyphs(session, 9)[22], U'☺') << c.keys;
-    EXPECT_EQ(Glyphs(session, 5)[12], c.first_piece ? U'☺' : U'┌') << c.keys;
-    EXPECT_EQ(session.Row(7).substr(0, 2), "C3") << c.keys;
-    EXPECT_NE(session.Row(1).find("HAIRYLARK SOFTWARE:  FLIPSIE"), std::string::npos) << c.keys;
+    // The board stays, a line up to make room for the shell below it.
+    const std::string board = session.CaptureWithHistory(1);
+    const auto glyphs = [&](int row) {
+      std::u32string shown = tools::DecodeUtf8(RowOf(board, row)).value_or(U"");
+      shown.resize(kColumns, U' ');
+      return shown;
+    };
+    EXPECT_EQ(glyphs(9)[22], U'☺') << c.keys;
+    EXPECT_EQ(glyphs(5)[12], c.first_piece ? U'☺' : U'┌') << c.keys;
+    EXPECT_EQ(RowOf(board, 7).substr(0, 2), "C3") << c.keys;
+    EXPECT_NE(RowOf(board, 1).find("HAIRYLARK SOFTWARE:  FLIPSIE"), std::string::npos) << c.keys;
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A small terminal for the renderer's tests: it interprets what the
-// renderer sends (UTF-8 text, CR, BEL, CUP and the relative cursor moves,
-// SGR, cursor visibility) as an xterm-like terminal does, down to the
-// pending wrap after the last column, so that a test can compare what ends
-// up on it. Anything else it is sent is counted as unknown.
+// renderer sends (UTF-8 text, CR, LF and VT, BS, BEL, CUP and the
+// relative cursor moves, RI, DECSC and DECRC, ICH, DCH, EL and ED, SGR, cursor visibility,
+// synchronized output) as an xterm-like terminal does, down to the pending wrap after the last
+// column and the blanks that ICH, DCH, EL and ED bring in, in the pen's background; NUL is ignored.
+// A test can compare what ends up on it. Anything else it is sent is counted as unknown.
 
 #include <cstdint>
 #include <string>
@@ -41,10 +42,19 @@ class FakeTerminal {
   bool CursorVisible() const { return cursor_visible_; }
   int Bells() const { return bells_; }
   int UnknownSequences() const { return unknown_; }
+  // Frames that began with CSI ? 2026 h and ended with CSI ? 2026 l, and
+  // whether one is open now.
+  int SynchronizedFrames() const { return synchronized_frames_; }
+  bool SynchronizedFrameOpen() const { return synchronized_open_; }
+  // The lines that scrolled off the top.
+  const std::vector<std::string>& Scrollback() const { return scrollback_; }
 
  private:
   std::size_t Index(int row, int column) const;
   void Put(char32_t glyph);
+  void LineFeed();
+  // Moves the cells from the cursor on by `count`: right (ICH) or left (DCH).
+  void ShiftRow(int count);
   void Control(char final_byte, const std::string& params);
 
   int rows_;
@@ -57,6 +67,15 @@ class FakeTerminal {
   Pen pen_;
   int bells_ = 0;
   int unknown_ = 0;
+  struct Saved {
+    int row = 1;
+    int column = 1;
+    Pen pen;
+    bool wrap_pending = false;
+  } saved_;
+  int synchronized_frames_ = 0;
+  bool synchronized_open_ = false;
+  std::vector<std::string> scrollback_;
   // Parser state.
   enum class Parse { kText, kEscape, kCsi } parse_ = Parse::kText;
   std::string params_;

@@ -85,8 +85,8 @@ TEST_F(TerminalKindsTest, ANonBlockingTerminalIsDrawnWhole) {
   // The page in the middle: rows 28 to 52 of the terminal.
   EXPECT_NE(session.Row(28).find(kBoardHeading), std::string::npos);
   EXPECT_TRUE(session.WaitUntil([](const std::string& screen) {
-    return RowOf(screen, 52) != "" && RowOf(screen, 53) == "";
-  })) << "the board's last row";
+    return RowOf(screen, 51).find("Q quits.") != std::string::npos && RowOf(screen, 53) == "";
+  })) << "the board's help line, its last drawn row";
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   ExpectTerminalGivenBack(session, "non-blocking");

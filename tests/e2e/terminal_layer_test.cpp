@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/programs.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/window/temp_directory.h"
 
@@ -55,11 +56,6 @@ TmuxSession::Options With(std::map<std::string, std::string> environment, int wi
   options.width = width;
   options.height = height;
   return options;
-}
-
-int ProbePid(TmuxSession& session) {
-  const std::string row = session.Row(6);
-  return row.rfind("PID ", 0) == 0 ? std::atoi(row.c_str() + 4) : 0;
 }
 
 class TerminalLayerTest : public ::testing::Test {
@@ -144,7 +140,7 @@ TEST_F(TerminalLayerTest, TheTerminalsOwnBlinkAndNoBlink) {
   }
 }
 
-TEST_F(TerminalLayerTest, TheCursorIsHiddenWhileTheProgramRunsAndShownAtTheEndWhereItStands) {
+TEST_F(TerminalLayerTest, TheCursorIsHiddenWhileTheProgramRunsAndShownBelowThePageAtTheEnd) {
   TmuxSession session(Probe());
   ASSERT_TRUE(session.WaitForText("KEYS:"));
   EXPECT_FALSE(session.CursorNow().visible);
@@ -152,9 +148,9 @@ TEST_F(TerminalLayerTest, TheCursorIsHiddenWhileTheProgramRunsAndShownAtTheEndWh
   ASSERT_EQ(session.WaitForExit(), 0);
   const TmuxSession::Cursor cursor = session.CursorNow();
   EXPECT_TRUE(cursor.visible);
-  EXPECT_EQ(cursor.row, 12) << "below the probe's last line, row 11";
+  EXPECT_EQ(cursor.row, 25) << "on the line the page made room for";
   EXPECT_EQ(cursor.column, 1);
-  EXPECT_EQ(session.Row(2), kGlyphs) << "the last screen stays";
+  EXPECT_EQ(RowOf(session.CaptureWithHistory(1), 2), kGlyphs) << "the last screen stays";
 }
 
 TEST_F(TerminalLayerTest, KeysArriveAsThePcGivesThem) {
@@ -197,7 +193,7 @@ TEST_F(TerminalLayerTest, KeysArriveAsThePcGivesThem) {
   }
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_EQ(session.Row(kKeysRow), shown + "71") << "no stray keys";
+  EXPECT_EQ(RowOf(session.CaptureWithHistory(1), kKeysRow), shown + "71") << "no stray keys";
 }
 
 TEST_F(TerminalLayerTest, CtrlCIsTheBreakKeyAndNeverKillsTheProgram) {
@@ -345,8 +341,8 @@ TEST_F(TerminalLayerTest, CtrlZGivesTheTerminalBackAndAResumeTakesItAndRedraws) 
 
 TEST_F(TerminalLayerTest, KeysFromAPipeWithTheScreenOnTheTerminal) {
   TmuxSession session("printf 'ab\\033q' | " + Probe());
-  ASSERT_TRUE(session.WaitForRow(kKeysRow, "61 62 1B 71"));
   EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(RowOf(session.CaptureWithHistory(1), kKeysRow), "61 62 1B 71");
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }
 

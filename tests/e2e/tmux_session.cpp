@@ -154,6 +154,15 @@ std::string TmuxSession::Capture(bool with_escapes) {
   return screen;
 }
 
+std::string TmuxSession::CaptureWithHistory(int lines, bool with_escapes) {
+  std::string screen =
+      Tmux("capture-pane -p -N -S -" + std::to_string(lines) + (with_escapes ? " -e" : ""));
+  if (!screen.empty() && screen.back() == '\n') {
+    screen.pop_back();
+  }
+  return screen;
+}
+
 std::string RowOf(const std::string& screen, int row) {
   std::istringstream lines(screen);
   std::string line;

@@ -51,6 +51,9 @@ class TmuxSession {
   std::string Capture(bool with_escapes = false);
   // One row (1-based) of the plain capture, trailing blanks removed.
   std::string Row(int row);
+  // The visible screen with the last `lines` that scrolled off above it
+  // first, rows joined by '\n'.
+  std::string CaptureWithHistory(int lines, bool with_escapes = false);
 
   // Polls the screen until the predicate holds; false at the timeout.
   bool WaitUntil(const std::function<bool(const std::string& screen)>& ready,

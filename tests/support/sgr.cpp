@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace hairylark::testing {
 
@@ -23,7 +24,26 @@ std::size_t FinalByte(std::string_view text, std::size_t at) {
 
 bool Within(int number, int low, int high) { return number >= low && number <= high; }
 
+// An SGR colour for the other side: 38 and 48, 30-37 and 40-47, 90-97 and
+// 100-107 name the same colours for the foreground and the background.
+std::string OtherSide(const std::string& colour, bool to_foreground) {
+  const int code = std::stoi(colour.substr(0, colour.find(';')));
+  const std::string rest = colour.substr(std::min(colour.find(';'), colour.size()));
+  return std::to_string(to_foreground ? code - 10 : code + 10) + rest;
+}
+
 }  // namespace
+
+SgrPen SgrPen::Shown() const {
+  if (!Reverse() || foreground.empty() || background.empty()) {
+    return *this;
+  }
+  SgrPen shown = *this;
+  shown.attributes.erase(7);
+  shown.foreground = OtherSide(background, /*to_foreground=*/true);
+  shown.background = OtherSide(foreground, /*to_foreground=*/false);
+  return shown;
+}
 
 std::vector<int> ControlParameters(std::string_view parameters) {
   std::vector<int> numbers;

@@ -27,6 +27,9 @@ struct SgrPen {
   bool Bold() const { return attributes.contains(1); }
   bool Blink() const { return attributes.contains(5); }
   bool Reverse() const { return attributes.contains(7); }
+  // The pen as it shows: reverse video of two set colours is the pen with
+  // the colours swapped.
+  SgrPen Shown() const;
 
   friend bool operator==(const SgrPen&, const SgrPen&) = default;
 };

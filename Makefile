@@ -3,18 +3,24 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build show board test bench pictures install clean
+.PHONY: all configure build show board test bench pictures install uninstall package clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-show: build
+# Each program and only what it needs (the console library, the SDL2
+# module, the board picture); no test.
+show: configure
+	cmake --build $(BUILD) -j $(JOBS) --target hairylar
 	$(BUILD)/show/hairylar
 
-board: build
+board: configure
+	cmake --build $(BUILD) -j $(JOBS) --target flipsie
 	cd $(BUILD)/board && ./flipsie
 
 test: build
@@ -34,8 +40,20 @@ pictures: build
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
+# Removes what the last `make install` put in place (CMake's manifest).
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+
+# The Debian package, hairylark_VERSION_ARCH.deb in $(BUILD)-package: a
+# build of its own for /usr in Debian's layout for games.
+package:
+	cmake -S . -B $(BUILD)-package $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DHAIRYLARK_GAMES_LAYOUT=ON -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+	cmake --build $(BUILD)-package -j $(JOBS)
+	cd $(BUILD)-package && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-nosdl
+	rm -rf $(BUILD) $(BUILD)-nosdl $(BUILD)-package $(WEB_BUILD)
 
 # The pages in a browser (web/README.md). `make web` builds $(WEB_BUILD)/web/
 # with Debian's emscripten; `make web-test` runs the pure tests under node

@@ -1,6 +1,6 @@
 // The bytes the whole show sends to a terminal, against a lower bound: the
 // UTF-8 bytes of the cells whose look actually changed, update by update
-// (goal: at most 1.5 times the bound).
+// (goal: at most 1.3 times the bound, in 24-bit, 256 and 16 colours).
 //
 // The show runs in simulated time on the real terminal display and
 // renderer, paced and with the emulated blink, writing into a counting
@@ -32,20 +32,33 @@ namespace {
 
 constexpr std::int64_t kThinkTimeNs = kNanosPerSecond;
 
+// The parts of the show whose bytes and bound are counted apart.
+enum Part { kPages, kTitlePage, kBlink, kParts };
+
 // Counts what it is sent, by kind: SGR (pens), cursor moves (CSI A-D, H and
-// CR), other escape sequences and text.
+// CR), row shifts (CSI @ and P), other escape sequences and text; and by
+// the part of the show each write belongs to.
 class CountingSink : public OutputStream {
  public:
   void Write(std::string_view bytes) override {
     total += static_cast<std::int64_t>(bytes.size());
+    by_part[next_part_] += static_cast<std::int64_t>(bytes.size());
+    next_part_ = then_part_;
     for (const char byte : bytes) {
       Classify(byte);
     }
   }
+  // The next write belongs to `first`, the ones after it to `then`.
+  void Attribute(Part first, Part then) {
+    next_part_ = first;
+    then_part_ = then;
+  }
 
   std::int64_t total = 0;
+  std::array<std::int64_t, kParts> by_part{};
   std::int64_t pens = 0;
   std::int64_t moves = 0;
+  std::int64_t shifts = 0;
   std::int64_t text = 0;
   std::int64_t other = 0;
 
@@ -55,7 +68,8 @@ class CountingSink : public OutputStream {
       ++sequence_;
       if (sequence_ > 2 && byte >= '@' && byte <= '~') {
         const bool move = std::string_view("ABCDH").find(byte) != std::string_view::npos;
-        (byte == 'm' ? pens : move ? moves : other) += sequence_;
+        const bool shift = byte == '@' || byte == 'P';
+        (byte == 'm' ? pens : move ? moves : shift ? shifts : other) += sequence_;
         sequence_ = 0;
       }
     } else if (byte == '\r') {
@@ -66,15 +80,23 @@ class CountingSink : public OutputStream {
   }
 
   std::int64_t sequence_ = 0;
+  Part next_part_ = kPages;
+  Part then_part_ = kPages;
 };
 
-// An 80 x 25 terminal that never resizes or suspends.
+// An 80 x 25 terminal that never resizes or suspends, with synchronized
+// output or without.
 class QuietPort : public TerminalPort {
  public:
+  explicit QuietPort(bool synchronizes) : synchronizes_(synchronizes) {}
   TerminalSize Size() override { return {}; }
   TerminalEvent TakeEvent() override { return TerminalEvent::kNone; }
   void Suspend() override {}
   void PumpInput() override {}
+  bool SynchronizesOutput() override { return synchronizes_; }
+
+ private:
+  bool synchronizes_;
 };
 
 // A user who presses a key a while after each key wait begins.
@@ -129,8 +151,6 @@ int Utf8Bytes(char32_t glyph) {
   return static_cast<int>(bytes.size());
 }
 
-// The parts of the show whose bytes and bound are counted apart.
-enum Part { kPages, kTitlePage, kBlink, kParts };
 constexpr int kPageKeys = 4;
 
 struct PartCount {
@@ -138,10 +158,13 @@ struct PartCount {
   std::int64_t bound = 0;
 };
 
-// The terminal display, and beside it the bound.
+// The terminal display, and beside it the bound. The display sends a
+// frame when the program waits or draws over the frame's cells: the bytes
+// of a write belong to the part that drew them, and in a wait only the
+// writes after the frame to the blink.
 class BoundedDisplay : public Display {
  public:
-  BoundedDisplay(SimulatedClock& clock, TerminalDisplay& terminal, const CountingSink& sink,
+  BoundedDisplay(SimulatedClock& clock, TerminalDisplay& terminal, CountingSink& sink,
                  const UserAtKeyWaits& keys)
       : clock_(clock),
         terminal_(terminal),
@@ -150,25 +173,37 @@ class BoundedDisplay : public Display {
         epoch_ns_(clock.MonotonicNs()) {}
 
   void Show(const Screen& screen, const ScreenChanges& changes) override {
-    Counted(keys_.KeysGiven() < kPageKeys ? kPages : kTitlePage, screen,
-            [&] { terminal_.Show(screen, changes); });
+    sink_.Attribute(drawing_, drawing_);
+    drawing_ = keys_.KeysGiven() < kPageKeys ? kPages : kTitlePage;
+    // Before the display draws, at the same moment, so with the same phase.
+    parts_[drawing_].bound += ChangedGlyphBytes(screen);
+    terminal_.Show(screen, changes);
+    frame_drawn_ = true;
   }
   void Idle(const Screen& screen) override {
-    Counted(kBlink, screen, [&] { terminal_.Idle(screen); });
+    parts_[kBlink].bound += ChangedGlyphBytes(screen);
+    sink_.Attribute(frame_drawn_ ? drawing_ : kBlink, kBlink);
+    terminal_.Idle(screen);
+    frame_drawn_ = false;
+  }
+  void AwaitKey(const Screen& screen) override {
+    sink_.Attribute(drawing_, drawing_);
+    terminal_.AwaitKey(screen);
+    frame_drawn_ = false;
   }
 
-  const std::array<PartCount, kParts>& Parts() const { return parts_; }
+  // The bytes of each part, once the display has given the terminal back.
+  std::array<PartCount, kParts> Parts() const {
+    std::array<PartCount, kParts> parts = parts_;
+    for (int part = 0; part < kParts; ++part) {
+      parts[part].bytes = sink_.by_part[part];
+    }
+    return parts;
+  }
+  // The last write, the terminal given back, belongs to the title page.
+  void Ending() { sink_.Attribute(kTitlePage, kTitlePage); }
 
  private:
-  template <typename Draw>
-  void Counted(Part part, const Screen& screen, Draw draw) {
-    const std::int64_t bytes_before = sink_.total;
-    // Before the display draws, at the same moment, so with the same phase.
-    parts_[part].bound += ChangedGlyphBytes(screen);
-    draw();
-    parts_[part].bytes += sink_.total - bytes_before;
-  }
-
   std::int64_t ChangedGlyphBytes(const Screen& screen) {
     const bool blink_on = ((clock_.MonotonicNs() - epoch_ns_) / kBlinkPhaseNs) % 2 == 0;
     std::int64_t bytes = 0;
@@ -184,9 +219,11 @@ class BoundedDisplay : public Display {
 
   SimulatedClock& clock_;
   TerminalDisplay& terminal_;
-  const CountingSink& sink_;
+  CountingSink& sink_;
   const UserAtKeyWaits& keys_;
   std::int64_t epoch_ns_;
+  Part drawing_ = kPages;
+  bool frame_drawn_ = false;
   std::array<std::optional<Look>, kCellCount> shown_{};
   std::array<PartCount, kParts> parts_{};
 };
@@ -219,22 +256,24 @@ void BM_ShowOutputAgainstBound(benchmark::State& state) {
   for (auto _ : state) {
     SimulatedClock clock;
     sink = CountingSink();
-    QuietPort port;
+    QuietPort port(state.range(2) != 0);
     Interrupts interrupts;
     UserAtKeyWaits keys(clock);
     SilentOutput silence;
     TunePlayer tune(clock, silence, PlaybackTimer::kPlayerCalls);
     {
-      TerminalDisplay terminal(sink, clock, port, settings);
-      BoundedDisplay display(clock, terminal, sink, keys);
+      std::optional<TerminalDisplay> terminal(std::in_place, sink, clock, port, settings);
+      BoundedDisplay display(clock, *terminal, sink, keys);
       Console console("HAIRYLAR",
                       ConsoleDevices{display, keys, clock, interrupts, tune, nullptr, true});
       try {
         show::RunShow(console);
       } catch (const ProgramEnd&) {
       }
+      display.Ending();
+      terminal.reset();  // the display's last bytes give the terminal back
       parts = display.Parts();
-    }  // the display's last bytes give the terminal back
+    }
     show_seconds = static_cast<double>(clock.MonotonicNs()) / kNanosPerSecond;
   }
   std::int64_t bound = 0;
@@ -242,7 +281,8 @@ void BM_ShowOutputAgainstBound(benchmark::State& state) {
     bound += part.bound;
   }
   state.SetLabel(std::string(ModeName(settings.colour)) + " colours, pacing " +
-                 (settings.pace == PaceMode::kPc ? "on" : "off"));
+                 (settings.pace == PaceMode::kPc ? "on" : "off") +
+                 (state.range(2) != 0 ? ", synchronized output" : ""));
   state.counters["bytes"] = static_cast<double>(sink.total);
   state.counters["bound"] = static_cast<double>(bound);
   state.counters["ratio"] = Ratio(sink.total, bound);
@@ -251,16 +291,21 @@ void BM_ShowOutputAgainstBound(benchmark::State& state) {
   state.counters["blink_ratio"] = Ratio(parts[kBlink].bytes, parts[kBlink].bound);
   state.counters["text"] = static_cast<double>(sink.text);
   state.counters["moves"] = static_cast<double>(sink.moves);
+  state.counters["shifts"] = static_cast<double>(sink.shifts);
+  state.counters["pages_bound"] = static_cast<double>(parts[kPages].bound);
+  state.counters["title_bound"] = static_cast<double>(parts[kTitlePage].bound);
+  state.counters["blink_bound"] = static_cast<double>(parts[kBlink].bound);
   state.counters["pens"] = static_cast<double>(sink.pens);
   state.counters["show_s"] = show_seconds;
 }
 
 BENCHMARK(BM_ShowOutputAgainstBound)
-    ->ArgNames({"colour", "pace"})
-    ->Args({static_cast<int>(ColourMode::kTrueColour), 1})
-    ->Args({static_cast<int>(ColourMode::k256), 1})
-    ->Args({static_cast<int>(ColourMode::k16), 1})
-    ->Args({static_cast<int>(ColourMode::k256), 0})
+    ->ArgNames({"colour", "pace", "sync"})
+    ->Args({static_cast<int>(ColourMode::kTrueColour), 1, 0})
+    ->Args({static_cast<int>(ColourMode::k256), 1, 0})
+    ->Args({static_cast<int>(ColourMode::k16), 1, 0})
+    ->Args({static_cast<int>(ColourMode::k256), 0, 0})
+    ->Args({static_cast<int>(ColourMode::kTrueColour), 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

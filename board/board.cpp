@@ -19,9 +19,14 @@ CodeAddress LoadFailureAddress(LoadStep step) {
       static_cast<std::uint16_t>(kShowBoardLoadStep * 0x100 + static_cast<std::uint16_t>(step))};
 }
 
-void RunBoard(Console& console) {
+void RunBoardFrom(Console& console, BoardPictureSearch& search) {
   ShowTitlePage(console);
-  ShowBoard(console);
+  ShowBoard(console, search);
+}
+
+void RunBoard(Console& console) {
+  BoardPictureSearch in_the_current_directory;
+  RunBoardFrom(console, in_the_current_directory);
 }
 
 void ShowTitlePage(Console& console) {
@@ -37,10 +42,10 @@ void ShowTitlePage(Console& console) {
   Step(console).ReadKeys(1);
 }
 
-void ShowBoard(Console& console) {
+void ShowBoard(Console& console, BoardPictureSearch& search) {
   Step(console).ClearScreen();
   Step(console);
-  if (const std::optional<LoadFailure> failure = LoadScreenImage(console, kBoardPictureFile)) {
+  if (const std::optional<LoadFailure> failure = search.Load(console, kBoardPictureFile)) {
     console.ReportFatalError(failure->code, LoadFailureAddress(failure->step));
   }
   Step(console).SetColour(10, 0, 0);

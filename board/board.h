@@ -1,8 +1,9 @@
 #pragma once
 // FLIPSIE, the one-player board: a title page, then the board picture from
-// the screen image file GAMEGRID.FIG in the current directory with the
+// the screen image file GAMEGRID.FIG (board/board_picture_search.h) with the
 // heading over it, then the move entry loop (board/move_loop.h).
 
+#include "board/board_picture_search.h"
 #include "board/screen_image.h"
 #include "hairylark/console.h"
 #include "hairylark/errors.h"
@@ -19,8 +20,10 @@ inline constexpr const char* kBoardPictureFile = "GAMEGRID.FIG";
 CodeAddress LoadFailureAddress(LoadStep step);
 
 // The whole program: ShowTitlePage, then ShowBoard, which ends in the move
-// loop.
+// loop. RunBoard looks for the board picture in the current directory only,
+// as the PC did; RunBoardFrom as `search` says.
 void RunBoard(Console& console);
+void RunBoardFrom(Console& console, BoardPictureSearch& search);
 
 // Draws the title page and waits for one key, whatever it is.
 void ShowTitlePage(Console& console);
@@ -28,6 +31,6 @@ void ShowTitlePage(Console& console);
 // Clears the screen, loads the board picture (a failed load ends the
 // program with the fatal error report), writes the heading and runs the
 // move loop, which never returns.
-[[noreturn]] void ShowBoard(Console& console);
+[[noreturn]] void ShowBoard(Console& console, BoardPictureSearch& search);
 
 }  // namespace hairylark::board

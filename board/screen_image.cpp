@@ -245,6 +245,7 @@ ScreenImageRead ReadScreenImage(const std::string& path, const ScreenBytesStore&
   OpenResult opened = OpenForSharedReading(path);
   if (const Refusal* refusal = std::get_if<Refusal>(&opened)) {
     result.failure = LoadFailure{refusal->code, LoadStep::kOpen};
+    result.no_such_file = refusal->error == ENOENT || refusal->error == ENOTDIR;
     return result;
   }
   const FileDescriptor file = std::move(std::get<FileDescriptor>(opened));
@@ -279,12 +280,13 @@ ScreenImageRead ReadScreenImage(const std::string& path, const ScreenBytesStore&
   return result;
 }
 
+ScreenBytesStore IntoCellBuffer(Console& console) {
+  return
+      [&console](int address, std::string_view bytes) { console.StoreScreenBytes(address, bytes); };
+}
+
 std::optional<LoadFailure> LoadScreenImage(Console& console, const std::string& path) {
-  return ReadScreenImage(path,
-                         [&console](int address, std::string_view bytes) {
-                           console.StoreScreenBytes(address, bytes);
-                         })
-      .failure;
+  return ReadScreenImage(path, IntoCellBuffer(console)).failure;
 }
 
 }  // namespace hairylark::board

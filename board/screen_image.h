@@ -69,6 +69,9 @@ using ScreenBytesStore = std::function<void(int address, std::string_view bytes)
 struct ScreenImageRead {
   std::optional<ScreenImageHeader> header;  // once the whole head has been read
   std::optional<LoadFailure> failure;
+  // The open failed because there is no such file: neither the name nor
+  // the name in another case, or no such directory.
+  bool no_such_file = false;
 };
 
 // Opens the file at path (a name without a directory part is looked up in
@@ -82,6 +85,9 @@ struct ScreenImageRead {
 // is taken, as the PC's file names were not case sensitive. Of several such
 // files, the one whose name comes first in byte order.
 ScreenImageRead ReadScreenImage(const std::string& path, const ScreenBytesStore& store);
+
+// The store that writes into the console's cell buffer, shown at once.
+ScreenBytesStore IntoCellBuffer(Console& console);
 
 // ReadScreenImage into the console's cell buffer. Changes neither the
 // cursor nor the colours; on a failure, the cells that bytes had already

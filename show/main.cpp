@@ -1,6 +1,22 @@
+#include "hairylark/command_line.h"
 #include "hairylark/program.h"
 #include "show/show.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kAbout =
+    "HAIRYLAR, the HairyLark Software label's presentation show: four\n"
+    "information pages, then an animated title page with a tune.\n"
+    "\n"
+    "Keys: any key turns a page; the key after the title page ends the show.\n"
+    "Ctrl-C is the break key, Ctrl-Z suspends.\n";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (const auto status =
+          hairylark::HandleCommandLine(argc, argv, {"hairylar", HAIRYLARK_VERSION, kAbout})) {
+    return *status;
+  }
   return hairylark::RunProgram("HAIRYLAR", hairylark::show::RunShow);
 }

@@ -56,10 +56,14 @@ bool ErrorsGoToTheOutputTerminal() {
          fstat(STDERR_FILENO, &errors) == 0 && output.st_rdev == errors.st_rdev;
 }
 
-// The messages of the start (a bad setting, no WAV file, no window). On
-// the terminal the page is drawn on they would be drawn over at once, so
-// there they wait until the terminal has been given back; anywhere else
-// they go out at once.
+// How long the messages of the start stay on the terminal the page is
+// drawn on before the first page covers them.
+constexpr std::int64_t kStartMessagesReadingNs = kNanosPerSecond;
+
+// The messages of the start (a bad setting, no WAV file, no window), held
+// until the program knows where its page goes, then printed before the
+// first page. On the terminal the page is drawn on they stay for a second
+// first, so that they can be read before the page covers them.
 class StartMessages {
  public:
   StartMessages() = default;
@@ -73,16 +77,27 @@ class StartMessages {
       Flush();
     }
   }
-  void Flush() {
+  // Prints what there is; true when there was something.
+  bool Flush() {
+    const bool any = !text_.empty();
     std::fputs(text_.c_str(), stderr);
     text_.clear();
     held_ = false;
+    return any;
   }
 
  private:
   std::string text_;
   bool held_ = true;  // until the program knows where its page goes
 };
+
+// A pause on the real clock that a termination request cuts short.
+void PauseForReading(Clock& clock, const Interrupts& interrupts, std::int64_t duration_ns) {
+  const std::int64_t deadline = clock.MonotonicNs() + duration_ns;
+  while (clock.MonotonicNs() < deadline && interrupts.TerminationSignal() == 0) {
+    clock.SleepUntil(deadline);
+  }
+}
 
 // The output HAIRYLARK_AUDIO asks for. When it cannot be had, a WAV file
 // that cannot be written says why in the start's messages; no sound device
@@ -142,8 +157,8 @@ struct Machine {
     // A terminal that cannot place its cursor gets the page as text.
     const bool page_as_text = output_is_console && settings.dumb_terminal;
     const bool draws_on_terminal = output_is_console && !page_as_text;
-    if (!draws_on_terminal || !ErrorsGoToTheOutputTerminal()) {
-      messages.Flush();
+    if (messages.Flush() && draws_on_terminal && ErrorsGoToTheOutputTerminal()) {
+      PauseForReading(clock, interrupts, kStartMessagesReadingNs);
     }
     if (draws_on_terminal || input_is_console) {
       terminal =

@@ -230,8 +230,11 @@ void Console::ClosingPrompt() {
   }
   WriteSystemText("\r\nHit any key to return to system");
   WaitUntil(devices_.clock.MonotonicNs() + kPromptPauseNs, /*honour_break=*/false);
+  // Ctrl-C is the key a user presses here first: the break counts as the
+  // key. One made during the pause is thrown away with the keys.
   devices_.keys.DiscardTypeAhead();
-  static_cast<void>(NextKey());
+  static_cast<void>(devices_.interrupts.TakeBreakRequest());
+  static_cast<void>(NextKey(/*break_is_a_key=*/true));
   WriteSystemText("\r\n");
 }
 
@@ -260,10 +263,13 @@ ProgramEnd RunToEnd(Console& console, const std::function<void(Console&)>& body)
   }
 }
 
-KeyPoll Console::NextKey() {
+KeyPoll Console::NextKey(bool break_is_a_key) {
   devices_.display.AwaitKey(screen_);
   for (;;) {
     CheckTermination();
+    if (break_is_a_key && devices_.interrupts.TakeBreakRequest()) {
+      return KeyPoll{KeyPoll::Kind::kKey, 0x00};
+    }
     devices_.display.Idle(screen_);
     const KeyPoll poll = devices_.keys.WaitForKey(kKeyPollNs);
     if (poll.kind != KeyPoll::Kind::kNone) {

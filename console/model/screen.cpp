@@ -163,6 +163,7 @@ void Screen::SetByte(int address, std::uint8_t value) {
   const int index = address / 2;
   ScreenCell& cell = cells_[static_cast<std::size_t>(index)];
   std::uint8_t& target = address % 2 == 0 ? cell.code : cell.attribute;
+  changes_.written.set(static_cast<std::size_t>(index));
   if (target != value) {
     target = value;
     changes_.cells.set(static_cast<std::size_t>(index));
@@ -185,6 +186,7 @@ void Screen::Store(int row, int column, std::uint8_t code, std::uint8_t attribut
   const int index = CellIndex(row, column);
   ScreenCell& cell = cells_[static_cast<std::size_t>(index)];
   ++changes_.cells_written;
+  changes_.written.set(static_cast<std::size_t>(index));
   if (cell.code != code || cell.attribute != attribute) {
     cell = ScreenCell{code, attribute};
     changes_.cells.set(static_cast<std::size_t>(index));

@@ -1,56 +1,75 @@
 #include "hairylark/settings.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
+
+#include "private/colour_detection.h"
 
 namespace hairylark {
 
 namespace {
 
 template <typename Value, std::size_t N>
-struct Choice {
-  const char* variable;
-  std::array<std::pair<std::string_view, Value>, N> values;
-};
+using Choices = std::array<std::pair<std::string_view, Value>, N>;
 
-// Looks the variable's value up among its choices; an unknown value warns
-// and leaves `result` as it was.
+char LowerAscii(char ch) {
+  return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+void WarnUnknown(std::string_view variable, std::string_view value, std::string_view accepted,
+                 std::string_view used, std::string& warnings) {
+  warnings += std::string(variable) + ": unknown value \"" + std::string(value) +
+              "\"; accepted values: " + std::string(accepted) + "; using " + std::string(used) +
+              "\n";
+}
+
+// The first of a variable's spellings that is set, nullptr when none is.
+const char* SetSpelling(const Environment& environment,
+                        std::initializer_list<const char*> spellings) {
+  for (const char* spelling : spellings) {
+    if (environment(spelling) != nullptr) {
+      return spelling;
+    }
+  }
+  return nullptr;
+}
+
+// Looks the variable's value up among its choices, ignoring case; an
+// unknown value warns, naming the value `result` keeps.
 template <typename Value, std::size_t N>
-void Pick(const Environment& environment, const Choice<Value, N>& choice, Value& result,
-          std::string& warnings) {
-  const char* text = environment(choice.variable);
+void Pick(const Environment& environment, const char* variable, const Choices<Value, N>& choices,
+          Value& result, std::string& warnings) {
+  const char* text = variable == nullptr ? nullptr : environment(variable);
   if (text == nullptr) {
     return;
   }
-  for (const auto& [name, value] : choice.values) {
-    if (name == text) {
+  for (const auto& [name, value] : choices) {
+    if (EqualIgnoringCase(name, text)) {
       result = value;
       return;
     }
   }
   std::string accepted;
-  for (const auto& entry : choice.values) {
-    accepted += (accepted.empty() ? "" : ", ") + std::string(entry.first);
+  std::string_view used;
+  for (const auto& [name, value] : choices) {
+    accepted += (accepted.empty() ? "" : ", ") + std::string(name);
+    if (value == result) {
+      used = name;
+    }
   }
-  warnings += std::string(choice.variable) + ": unknown value \"" + text + "\"; accepted values: " +
-              accepted + "\n";
+  WarnUnknown(variable, text, accepted, used, warnings);
 }
 
 enum class ColourChoice { kAuto, kTrueColour, k256, k16, k8 };
-
-ColourMode DetectColour(const Environment& environment) {
-  const char* colorterm = environment("COLORTERM");
-  if (colorterm != nullptr &&
-      (std::string_view(colorterm) == "truecolor" || std::string_view(colorterm) == "24bit")) {
-    return ColourMode::kTrueColour;
-  }
-  const char* term = environment("TERM");
-  if (term != nullptr && std::string_view(term).find("256color") != std::string_view::npos) {
-    return ColourMode::k256;
-  }
-  return ColourMode::k16;
-}
 
 // As the C library picks the locale: LC_ALL, else LC_CTYPE, else LANG (an
 // empty value counts as unset), else the C locale, which is ASCII.
@@ -61,9 +80,7 @@ Charset DetectCharset(const Environment& environment) {
       continue;
     }
     std::string lower(value);
-    for (char& ch : lower) {
-      ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    }
+    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
     const bool utf8 =
         lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
     return utf8 ? Charset::kUtf8 : Charset::kAscii;
@@ -71,23 +88,38 @@ Charset DetectCharset(const Environment& environment) {
   return Charset::kAscii;
 }
 
+// clang-format off
+constexpr std::string_view kSettingsHelp =
+    "  HAIRYLARK_COLOUR   auto, truecolor, 256, 16, 8   colours (default auto)\n"
+    "  HAIRYLARK_COLOR    the same, read where HAIRYLARK_COLOUR is not set\n"
+    "  HAIRYLARK_BLINK    terminal, emulate, off        blinking (default emulate)\n"
+    "  HAIRYLARK_PACE     pc, off                       the PC's speed (default pc)\n"
+    "  HAIRYLARK_AUDIO    auto, off, wav:PATH           the tune (default auto)\n"
+    "  HAIRYLARK_DISPLAY  terminal, window              the page (default terminal)\n"
+    "  NO_COLOR           any non-empty value           no colours at all\n"
+    "Values are matched ignoring case; a bad one is named on standard error.\n";
+// clang-format on
+
 }  // namespace
+
+std::string_view SettingsHelp() {
+  return kSettingsHelp;
+}
 
 Settings ReadSettings(const Environment& environment, std::string& warnings) {
   Settings settings;
 
   ColourChoice colour = ColourChoice::kAuto;
-  Pick(environment,
-       Choice<ColourChoice, 5>{"HAIRYLARK_COLOUR",
-                               {{{"auto", ColourChoice::kAuto},
+  Pick(environment, SetSpelling(environment, {"HAIRYLARK_COLOUR", "HAIRYLARK_COLOR"}),
+       Choices<ColourChoice, 5>{{{"auto", ColourChoice::kAuto},
                                  {"truecolor", ColourChoice::kTrueColour},
                                  {"256", ColourChoice::k256},
                                  {"16", ColourChoice::k16},
-                                 {"8", ColourChoice::k8}}}},
+                                 {"8", ColourChoice::k8}}},
        colour, warnings);
   switch (colour) {
     case ColourChoice::kAuto:
-      settings.colour = DetectColour(environment);
+      settings.colour = DetectColourMode(environment);
       break;
     case ColourChoice::kTrueColour:
       settings.colour = ColourMode::kTrueColour;
@@ -103,35 +135,34 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
       break;
   }
 
-  Pick(environment,
-       Choice<BlinkMode, 3>{"HAIRYLARK_BLINK",
-                            {{{"terminal", BlinkMode::kTerminal},
+  Pick(environment, "HAIRYLARK_BLINK",
+       Choices<BlinkMode, 3>{{{"terminal", BlinkMode::kTerminal},
                               {"emulate", BlinkMode::kEmulate},
-                              {"off", BlinkMode::kOff}}}},
+                              {"off", BlinkMode::kOff}}},
        settings.blink, warnings);
-  Pick(environment,
-       Choice<PaceMode, 2>{"HAIRYLARK_PACE", {{{"pc", PaceMode::kPc}, {"off", PaceMode::kOff}}}},
-       settings.pace, warnings);
-  Pick(environment,
-       Choice<DisplayMode, 2>{"HAIRYLARK_DISPLAY",
-                              {{{"terminal", DisplayMode::kTerminal},
-                                {"window", DisplayMode::kWindow}}}},
+  Pick(environment, "HAIRYLARK_PACE",
+       Choices<PaceMode, 2>{{{"pc", PaceMode::kPc}, {"off", PaceMode::kOff}}}, settings.pace,
+       warnings);
+  // clang-format off
+  Pick(environment, "HAIRYLARK_DISPLAY",
+       Choices<DisplayMode, 2>{{{"terminal", DisplayMode::kTerminal},
+                                {"window", DisplayMode::kWindow}}},
        settings.display, warnings);
+  // clang-format on
 
   if (const char* audio = environment("HAIRYLARK_AUDIO"); audio != nullptr) {
     const std::string_view value(audio);
     constexpr std::string_view kWavPrefix = "wav:";
-    if (value == "auto") {
+    if (EqualIgnoringCase(value, "auto")) {
       settings.audio = AudioMode::kAuto;
-    } else if (value == "off") {
+    } else if (EqualIgnoringCase(value, "off")) {
       settings.audio = AudioMode::kOff;
-    } else if (value.substr(0, kWavPrefix.size()) == kWavPrefix &&
+    } else if (EqualIgnoringCase(value.substr(0, kWavPrefix.size()), kWavPrefix) &&
                value.size() > kWavPrefix.size()) {
       settings.audio = AudioMode::kWav;
       settings.wav_path = std::string(value.substr(kWavPrefix.size()));
     } else {
-      warnings += "HAIRYLARK_AUDIO: unknown value \"" + std::string(value) +
-                  "\"; accepted values: auto, off, wav:PATH\n";
+      WarnUnknown("HAIRYLARK_AUDIO", value, "auto, off, wav:PATH", "auto", warnings);
     }
   }
 

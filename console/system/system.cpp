@@ -106,4 +106,21 @@ bool FdKeys::Fill(int wait_ms) {
   return true;
 }
 
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& ch : shown) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) {
+      ch = '?';
+    }
+  }
+  return shown;
+}
+
+std::filesystem::path OwnProgramFile() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
+}
+
 }  // namespace hairylark

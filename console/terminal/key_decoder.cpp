@@ -15,14 +15,16 @@ constexpr std::uint8_t kBackspaceKey = 0x08;
 constexpr std::uint8_t kNoCharacterKey = 0x00;
 
 // What a byte is to the decoder. Sequences end on a final byte; '[' and 'O'
-// open them after an Esc; '$' ends rxvt's shifted keys (ESC [ 2 $).
+// open them after an Esc; '$' ends rxvt's shifted keys (ESC [ 2 $); '?'
+// after ESC [ opens the terminal's answers.
 enum class ByteClass : std::uint8_t {
   kEscape,        // 0x1B
   kControl,       // 0x00-0x1A, 0x1C-0x1F
   kDelete,        // 0x7F
   kIntermediate,  // 0x20-0x2F but '$'
   kDollar,        // '$'
-  kParameter,     // 0x30-0x3F
+  kParameter,     // 0x30-0x3E
+  kQuestion,      // '?'
   kBracket,       // '['
   kLetterO,       // 'O'
   kFinal,         // 0x40-0x7E but '[' and 'O'
@@ -32,8 +34,8 @@ enum class ByteClass : std::uint8_t {
   kLead4,         // 0xF0-0xF4
   kInvalid,       // 0xC0, 0xC1, 0xF5-0xFF
 };
-constexpr int kByteClasses = 14;
-constexpr int kStates = 10;
+constexpr int kByteClasses = 15;
+constexpr int kStates = 11;
 
 struct ByteRange {
   std::uint8_t first;
@@ -42,16 +44,16 @@ struct ByteRange {
 };
 
 constexpr ByteRange kByteRanges[] = {
-    {0x00, 0x1A, ByteClass::kControl},   {0x1B, 0x1B, ByteClass::kEscape},
-    {0x1C, 0x1F, ByteClass::kControl},   {0x20, 0x23, ByteClass::kIntermediate},
-    {0x24, 0x24, ByteClass::kDollar},    {0x25, 0x2F, ByteClass::kIntermediate},
-    {0x30, 0x3F, ByteClass::kParameter}, {0x40, 0x4E, ByteClass::kFinal},
-    {0x4F, 0x4F, ByteClass::kLetterO},   {0x50, 0x5A, ByteClass::kFinal},
-    {0x5B, 0x5B, ByteClass::kBracket},   {0x5C, 0x7E, ByteClass::kFinal},
-    {0x7F, 0x7F, ByteClass::kDelete},    {0x80, 0xBF, ByteClass::kContinuation},
-    {0xC0, 0xC1, ByteClass::kInvalid},   {0xC2, 0xDF, ByteClass::kLead2},
-    {0xE0, 0xEF, ByteClass::kLead3},     {0xF0, 0xF4, ByteClass::kLead4},
-    {0xF5, 0xFF, ByteClass::kInvalid},
+    {0x00, 0x1A, ByteClass::kControl},      {0x1B, 0x1B, ByteClass::kEscape},
+    {0x1C, 0x1F, ByteClass::kControl},      {0x20, 0x23, ByteClass::kIntermediate},
+    {0x24, 0x24, ByteClass::kDollar},       {0x25, 0x2F, ByteClass::kIntermediate},
+    {0x30, 0x3E, ByteClass::kParameter},    {0x3F, 0x3F, ByteClass::kQuestion},
+    {0x40, 0x4E, ByteClass::kFinal},        {0x4F, 0x4F, ByteClass::kLetterO},
+    {0x50, 0x5A, ByteClass::kFinal},        {0x5B, 0x5B, ByteClass::kBracket},
+    {0x5C, 0x7E, ByteClass::kFinal},        {0x7F, 0x7F, ByteClass::kDelete},
+    {0x80, 0xBF, ByteClass::kContinuation}, {0xC0, 0xC1, ByteClass::kInvalid},
+    {0xC2, 0xDF, ByteClass::kLead2},        {0xE0, 0xEF, ByteClass::kLead3},
+    {0xF0, 0xF4, ByteClass::kLead4},        {0xF5, 0xFF, ByteClass::kInvalid},
 };
 
 enum class Action : std::uint8_t {
@@ -63,7 +65,11 @@ enum class Action : std::uint8_t {
   kStartCharacter,     // first byte of a UTF-8 character
   kStartAltCharacter,  // first byte of a UTF-8 character after an Esc
   kAddToCharacter,
-  kEndCharacter,  // last byte of a UTF-8 character: the key is its CP437 byte
+  kEndCharacter,     // last byte of a UTF-8 character: the key is its CP437 byte
+  kAddToReport,      // a byte of the terminal's answer
+  kEndReport,        // the answer's final byte: kept, no key
+  kDropReport,       // an answer broken off: no key
+  kDropReportRetry,  // an answer broken off: no key, and the byte starts anew
 };
 
 struct Transition {
@@ -100,6 +106,7 @@ constexpr Otherwise kOtherwise[] = {
     {S::kUtf8Tail1, A::kNoCharacterRetry, S::kGround},
     {S::kUtf8Tail2, A::kNoCharacterRetry, S::kGround},
     {S::kUtf8Tail3, A::kNoCharacterRetry, S::kGround},
+    {S::kReport, A::kDropReportRetry, S::kGround},
 };
 
 // clang-format off
@@ -126,6 +133,7 @@ constexpr Rule kRules[] = {
 
     {S::kCsiEntry,        B::kBracket,        A::kNone,                S::kLinuxFunction},
     {S::kCsiEntry,        B::kParameter,      A::kNone,                S::kCsi},
+    {S::kCsiEntry,        B::kQuestion,       A::kAddToReport,         S::kReport},
     {S::kCsiEntry,        B::kIntermediate,   A::kNone,                S::kCsi},
     {S::kCsiEntry,        B::kDollar,         A::kNoCharacter,         S::kGround},
     {S::kCsiEntry,        B::kLetterO,        A::kNoCharacter,         S::kGround},
@@ -133,6 +141,7 @@ constexpr Rule kRules[] = {
     {S::kCsiEntry,        B::kEscape,         A::kNoCharacter,         S::kEscape},
 
     {S::kCsi,             B::kParameter,      A::kNone,                S::kCsi},
+    {S::kCsi,             B::kQuestion,       A::kNone,                S::kCsi},
     {S::kCsi,             B::kIntermediate,   A::kNone,                S::kCsi},
     {S::kCsi,             B::kDollar,         A::kNoCharacter,         S::kGround},
     {S::kCsi,             B::kBracket,        A::kNoCharacter,         S::kGround},
@@ -146,6 +155,7 @@ constexpr Rule kRules[] = {
     {S::kLinuxFunction,   B::kEscape,         A::kNoCharacter,         S::kEscape},
 
     {S::kSs3,             B::kParameter,      A::kNone,                S::kSs3},
+    {S::kSs3,             B::kQuestion,       A::kNone,                S::kSs3},
     {S::kSs3,             B::kIntermediate,   A::kNoCharacter,         S::kGround},
     {S::kSs3,             B::kDollar,         A::kNoCharacter,         S::kGround},
     {S::kSs3,             B::kBracket,        A::kNoCharacter,         S::kGround},
@@ -159,6 +169,15 @@ constexpr Rule kRules[] = {
     {S::kUtf8Tail2,       B::kEscape,         A::kNoCharacter,         S::kEscape},
     {S::kUtf8Tail3,       B::kContinuation,   A::kAddToCharacter,      S::kUtf8Tail2},
     {S::kUtf8Tail3,       B::kEscape,         A::kNoCharacter,         S::kEscape},
+
+    {S::kReport,          B::kParameter,      A::kAddToReport,         S::kReport},
+    {S::kReport,          B::kQuestion,       A::kAddToReport,         S::kReport},
+    {S::kReport,          B::kIntermediate,   A::kAddToReport,         S::kReport},
+    {S::kReport,          B::kDollar,         A::kAddToReport,         S::kReport},
+    {S::kReport,          B::kFinal,          A::kEndReport,           S::kGround},
+    {S::kReport,          B::kBracket,        A::kEndReport,           S::kGround},
+    {S::kReport,          B::kLetterO,        A::kEndReport,           S::kGround},
+    {S::kReport,          B::kEscape,         A::kDropReport,          S::kEscape},
 };
 // clang-format on
 
@@ -175,6 +194,7 @@ constexpr std::array<std::optional<std::uint8_t>, kStates> kOnTimeout = {
     kNoCharacterKey,  // kUtf8Tail1
     kNoCharacterKey,  // kUtf8Tail2
     kNoCharacterKey,  // kUtf8Tail3
+    std::nullopt,     // kReport: an answer cut short is no key
 };
 
 using TransitionTable = std::array<std::array<Transition, kByteClasses>, kStates>;
@@ -275,7 +295,28 @@ void KeyDecoder::Step(std::uint8_t byte, std::string& keys) {
       character_ = (character_ << 6) | (byte & 0x3F);
       FinishCharacter(keys);
       break;
+    case Action::kAddToReport:
+      report_.push_back(static_cast<char>(byte));
+      break;
+    case Action::kEndReport:
+      report_.push_back(static_cast<char>(byte));
+      reports_.push_back(std::move(report_));
+      report_.clear();
+      break;
+    case Action::kDropReport:
+      report_.clear();
+      break;
+    case Action::kDropReportRetry:
+      report_.clear();
+      Step(byte, keys);  // from kGround, which never retries
+      break;
   }
+}
+
+std::vector<std::string> KeyDecoder::TakeReports() {
+  std::vector<std::string> taken = std::move(reports_);
+  reports_.clear();
+  return taken;
 }
 
 void KeyDecoder::FinishCharacter(std::string& keys) {
@@ -297,6 +338,7 @@ void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
   }
   state_ = State::kGround;
   alt_ = false;
+  report_.clear();
 }
 
 std::optional<std::int64_t> KeyDecoder::Deadline() const {

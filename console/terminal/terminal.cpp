@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 #include "private/key_decoder.h"
@@ -26,6 +28,33 @@ constexpr std::string_view kCrashReset = "\x1b[0m\x1b[?25h\r\n";
 // Keys beyond this many, typed while the program does not read them, are
 // dropped.
 constexpr std::size_t kMostTypeAhead = 4096;
+
+// Whether the terminal has synchronized output (DECRQM, mode 2026), then
+// its primary device attributes, which every terminal answers last.
+constexpr std::string_view kQuestions = "\x1b[?2026$p\x1b[c";
+// How long after asking the answers may still come.
+constexpr std::int64_t kAnswerWaitNs = 500 * kNanosPerMilli;
+
+bool OneTerminal(int input_fd, int output_fd) {
+  struct stat input {};
+  struct stat output {};
+  return input_fd >= 0 && output_fd >= 0 && isatty(input_fd) == 1 && isatty(output_fd) == 1 &&
+         fstat(input_fd, &input) == 0 && fstat(output_fd, &output) == 0 &&
+         input.st_rdev == output.st_rdev;
+}
+
+// The setting of a DEC private mode from a DECRPM answer, CSI ? mode ; value $ y.
+std::optional<int> ModeSetting(std::string_view answer, std::string_view mode) {
+  constexpr std::string_view kEnd = "$y";
+  const std::size_t value_at = 1 + mode.size() + 1;
+  if (answer.size() != value_at + 1 + kEnd.size() || answer.front() != '?' ||
+      answer.substr(1, mode.size()) != mode || answer[value_at - 1] != ';' ||
+      answer.substr(value_at + 1) != kEnd) {
+    return std::nullopt;
+  }
+  const char value = answer[value_at];
+  return value >= '0' && value <= '9' ? std::optional<int>(value - '0') : std::nullopt;
+}
 
 TerminalRescue PrepareRescue(int output_fd, const TerminalModes& modes) {
   TerminalRescue rescue;
@@ -74,6 +103,17 @@ class TerminalSession::Keys : public KeySource {
       Read();
     }
     Expire();
+  }
+
+  // Reads what comes until the deadline, or less; false once the keys
+  // have ended.
+  bool ReadUntil(std::int64_t deadline_ns) {
+    const std::int64_t now = clock_.MonotonicNs();
+    if (!ended_ && Ready(std::max<std::int64_t>(deadline_ns - now, 0))) {
+      Read();
+    }
+    Expire();
+    return !ended_;
   }
 
  private:
@@ -129,6 +169,7 @@ class TerminalSession::Keys : public KeySource {
       decoder_.Feed(bytes[index], now, decoded_);
     }
     Queue();
+    terminal_.TakeAnswers(decoder_.TakeReports());
   }
 
   void Expire() {
@@ -156,18 +197,46 @@ class TerminalSession::Keys : public KeySource {
 
 TerminalSession::TerminalSession(int input_fd, int output_fd, Clock& clock, const Settings& settings)
     : output_fd_(output_fd),
+      clock_(clock),
       modes_(input_fd >= 0 ? input_fd : output_fd),
       routing_(signals_, PrepareRescue(output_fd, modes_)),
       output_(output_fd) {
   if (input_fd >= 0) {
     keys_ = std::make_unique<Keys>(input_fd, clock, *this);
   }
+  if (OneTerminal(input_fd, output_fd)) {
+    output_.Write(kQuestions);
+    awaiting_answers_ = true;
+    asked_ns_ = clock.MonotonicNs();
+  }
   if (output_fd >= 0) {
     display_ = std::make_unique<TerminalDisplay>(output_, clock, *this, settings);
   }
 }
 
-TerminalSession::~TerminalSession() = default;
+TerminalSession::~TerminalSession() {
+  display_.reset();
+  AwaitAnswers();
+}
+
+void TerminalSession::TakeAnswers(const std::vector<std::string>& answers) {
+  for (const std::string& answer : answers) {
+    if (const std::optional<int> setting = ModeSetting(answer, "2026")) {
+      // 1 set, 2 reset: the terminal has the mode; 0 unknown, 3 and 4 fixed.
+      synchronizes_output_ = *setting == 1 || *setting == 2;
+    } else if (!answer.empty() && answer.back() == 'c') {
+      awaiting_answers_ = false;
+    }
+  }
+}
+
+void TerminalSession::AwaitAnswers() {
+  const std::int64_t deadline = asked_ns_ + kAnswerWaitNs;
+  while (awaiting_answers_ && keys_ != nullptr && clock_.MonotonicNs() < deadline &&
+         keys_->ReadUntil(deadline)) {
+  }
+  awaiting_answers_ = false;
+}
 
 Display* TerminalSession::DisplayOnOutput() {
   return display_.get();
@@ -203,6 +272,7 @@ TerminalEvent TerminalSession::TakeEvent() {
 }
 
 void TerminalSession::Suspend() {
+  AwaitAnswers();
   modes_.Release();
   StopForSuspend();
   signals_.TakeContinue();

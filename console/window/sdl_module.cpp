@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hairylark/sound_device.h"
+#include "hairylark/system.h"
 
 namespace hairylark {
 
@@ -26,11 +27,11 @@ namespace fs = std::filesystem;
 // path from the environment, which could point a program that someone else
 // runs at a library of one's choosing.
 std::vector<fs::path> ModulePlaces() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) {
+  const fs::path program = OwnProgramFile();
+  if (program.empty()) {
     return {};
   }
+  std::error_code error;
   std::vector<fs::path> places{program.parent_path() / HAIRYLARK_SDL_MODULE_FROM_PROGRAM};
   Dl_info library{};
   if (dladdr(reinterpret_cast<void*>(&OpenSoundDevice), &library) != 0 &&

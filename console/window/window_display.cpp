@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -167,6 +169,34 @@ class VideoSubsystem {
   bool started_ = false;
 };
 
+// SDL's video drivers that show nothing: for tests, and for a user who
+// names one in SDL_VIDEODRIVER.
+bool IsUnseenDriver(std::string_view driver) {
+  return driver == "dummy" || driver == "offscreen";
+}
+
+// Whether the comma-separated list (SDL_VIDEODRIVER) names the driver, as
+// SDL reads it: ignoring case.
+bool NamedInList(const char* list, std::string_view driver) {
+  if (list == nullptr) {
+    return false;
+  }
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  std::string_view rest(list);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (std::equal(name.begin(), name.end(), driver.begin(), driver.end(), same)) {
+      return true;
+    }
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return false;
+}
+
 std::string SdlProblem(std::string_view what) {
   return std::string(what) + ": " + SDL_GetError();
 }
@@ -188,7 +218,14 @@ class WindowDisplay::Window {
       return false;
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
-    nobody_watches_ = driver == "dummy" || driver == "offscreen";
+    nobody_watches_ = IsUnseenDriver(driver);
+    if (nobody_watches_ && !NamedInList(std::getenv("SDL_VIDEODRIVER"), driver)) {
+      // SDL falls back to a driver that shows nothing where there is no
+      // display; the program would wait for keys that no one can type.
+      problem = "there is no display (SDL found only its \"" + std::string(driver) +
+                "\" video driver, which shows nothing)";
+      return false;
+    }
     const Picture& picture = renderer_.picture();
     SDL_Rect desktop{0, 0, kFallbackWindowWidth, kFallbackWindowHeight};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {

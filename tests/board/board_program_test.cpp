@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hairylark/cp437.h"
-#include "hairylark/palette.h"
 #include "tests/board/board_test_support.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/pc_colours.h"
+#include "tests/support/sgr.h"
 #include "tools/screen_picture.h"
 
 namespace hairylark::testing {
@@ -56,7 +57,7 @@ int NearestPcColour(Rgb colour) {
   int best = 0;
   int best_distance = 1 << 30;
   for (int pc = 0; pc < 16; ++pc) {
-    const Rgb entry = kPcPalette[static_cast<std::size_t>(pc)];
+    const Rgb entry = PcColour(pc);
     const int dr = entry.red - colour.red;
     const int dg = entry.green - colour.green;
     const int db = entry.blue - colour.blue;
@@ -90,71 +91,23 @@ Rgb Palette256(int index) {
 int ForegroundAt(const std::string& capture, int row, int column) {
   // ANSI's colour order to the PC's: red and blue, yellow and cyan swap.
   static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  int foreground = -1;
-  int at_row = 1;
-  int at_column = 1;
-  for (std::size_t at = 0; at < capture.size();) {
-    const char ch = capture[at];
-    if (ch == '\x1b' && at + 1 < capture.size() && capture[at + 1] == '[') {
-      const std::size_t end = capture.find_first_of("ABCDEFGHJKSTfmhlsu", at + 2);
-      if (end != std::string::npos && capture[end] == 'm') {
-        std::vector<int> codes;
-        std::istringstream parameters(capture.substr(at + 2, end - at - 2));
-        std::string number;
-        while (std::getline(parameters, number, ';')) {
-          codes.push_back(number.empty() ? 0 : std::stoi(number));
-        }
-        if (codes.empty()) {
-          codes.push_back(0);
-        }
-        for (std::size_t k = 0; k < codes.size(); ++k) {
-          const int code = codes[k];
-          if (code == 0 || code == 39) {
-            foreground = -1;
-          } else if (code >= 30 && code <= 37) {
-            foreground = kAnsiToPc[code - 30];
-          } else if (code >= 90 && code <= 97) {
-            foreground = 8 + kAnsiToPc[code - 90];
-          } else if ((code == 38 || code == 48) && k + 1 < codes.size()) {
-            int colour = -1;
-            if (codes[k + 1] == 5 && k + 2 < codes.size()) {
-              const int index = codes[k + 2];
-              colour = index < 8    ? kAnsiToPc[index]
-                       : index < 16 ? 8 + kAnsiToPc[index - 8]
-                                    : NearestPcColour(Palette256(index));
-              k += 2;
-            } else if (codes[k + 1] == 2 && k + 4 < codes.size()) {
-              colour = NearestPcColour(Rgb{static_cast<std::uint8_t>(codes[k + 2]),
-                                           static_cast<std::uint8_t>(codes[k + 3]),
-                                           static_cast<std::uint8_t>(codes[k + 4])});
-              k += 4;
-            }
-            if (code == 38) {
-              foreground = colour;
-            }
-          }
-        }
-      }
-      at = end == std::string::npos ? capture.size() : end + 1;
-      continue;
-    }
-    if (ch == '\n') {
-      ++at_row;
-      at_column = 1;
-      ++at;
-      continue;
-    }
-    if (at_row == row && at_column == column) {
-      return foreground;
-    }
-    // One column for each character, whatever its UTF-8 length.
-    ++at;
-    while (at < capture.size() && (static_cast<unsigned char>(capture[at]) & 0xC0) == 0x80) {
-      ++at;
-    }
-    ++at_column;
+  const std::optional<SgrPen> pen = PenAt(capture, row, column);
+  if (!pen || pen->foreground.empty()) {
+    return -1;
   }
-  return -1;
+  const std::vector<int> colour = ControlParameters(pen->foreground);
+  if (colour.size() == 3 && colour[1] == 5) {
+    const int index = colour[2];
+    return index < 8    ? kAnsiToPc[index]
+           : index < 16 ? 8 + kAnsiToPc[index - 8]
+                        : NearestPcColour(Palette256(index));
+  }
+  if (colour.size() == 5 && colour[1] == 2) {
+    return NearestPcColour(Rgb{static_cast<std::uint8_t>(colour[2]),
+                               static_cast<std::uint8_t>(colour[3]),
+                               static_cast<std::uint8_t>(colour[4])});
+  }
+  return colour[0] >= 90 ? 8 + kAnsiToPc[colour[0] - 90] : kAnsiToPc[colour[0] - 30];
 }
 
 // The characters of a row of the screen, one a column.
@@ -235,10 +188,17 @@ TEST_F(TerminalBoardTest, KeysFromAPipeOntoARealTerminal) {
     TmuxSession session("printf %s " + ShellQuote(c.keys) + " | " + ShellQuote(FLIPSIE_PATH),
                         InDirectory());
     EXPECT_EQ(session.WaitForExit(), 0) << c.keys;
-    EXPECT_EQ(Glyphs(session, 9)[22], U'☺') << c.keys;
-    EXPECT_EQ(Glyphs(session, 5)[12], c.first_piece ? U'☺' : U'┌') << c.keys;
-    EXPECT_EQ(session.Row(7).substr(0, 2), "C3") << c.keys;
-    EXPECT_NE(session.Row(1).find("HAIRYLARK SOFTWARE:  FLIPSIE"), std::string::npos) << c.keys;
+    // The board stays, a line up to make room for the shell below it.
+    const std::string board = session.CaptureWithHistory(1);
+    const auto glyphs = [&](int row) {
+      std::u32string shown = tools::DecodeUtf8(RowOf(board, row)).value_or(U"");
+      shown.resize(kColumns, U' ');
+      return shown;
+    };
+    EXPECT_EQ(glyphs(9)[22], U'☺') << c.keys;
+    EXPECT_EQ(glyphs(5)[12], c.first_piece ? U'☺' : U'┌') << c.keys;
+    EXPECT_EQ(RowOf(board, 7).substr(0, 2), "C3") << c.keys;
+    EXPECT_NE(RowOf(board, 1).find("HAIRYLARK SOFTWARE:  FLIPSIE"), std::string::npos) << c.keys;
   }
 }
 

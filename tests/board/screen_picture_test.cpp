@@ -41,7 +41,6 @@ TEST(BoardPictureTest, FitsTheMoveLoop) {
   const std::u32string crossings = U"┌┬┐├┼┤└┴┘";
   for (const board::ColumnKey& column : board::ColumnByLetter) {
     EXPECT_EQ(cell(2, column.column).code, column.key) << "label above " << column.key;
-    EXPECT_EQ(cell(24, column.column).code, column.key) << "label below " << column.key;
     for (const board::RowKey& row : board::RowByDigit) {
       EXPECT_NE(crossings.find(tools::TextGlyph(cell(row.row, column.column).code)),
                 std::u32string::npos)
@@ -58,6 +57,10 @@ TEST(BoardPictureTest, FitsTheMoveLoop) {
   }
   EXPECT_EQ(cell(7, 1), tools::kClearedCell);
   EXPECT_EQ(cell(7, 2), tools::kClearedCell);
+  // All of the board fits a terminal of 24 rows: row 25 stays cleared.
+  for (int column = 1; column <= kColumns; ++column) {
+    EXPECT_EQ(cell(25, column), tools::kClearedCell) << "row 25, column " << column;
+  }
 }
 
 TEST(ScreenPictureTest, TheToolRoundTripsTheBoardPicture) {

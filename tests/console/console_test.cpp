@@ -42,6 +42,13 @@ TEST(ClockTest, ClockSecondsCountsHundredthsSinceMidnight) {
       {TimeOfDay(0, 0, 0, 10), 0.1F},
       {TimeOfDay(1, 2, 3, 45), 3723.0F + 0.45F},
       {TimeOfDay(23, 59, 59, 99) + 9 * kMs, 86399.0F + 0.99F},  // within a hundredth
+      // Just after midnight the whole seconds plus the hundredths / 100 are
+      // not all the hundredths / 100: 1.0F + 0.18F is a little above 1.18F.
+      {TimeOfDay(0, 0, 1, 18), 1.0F + 0.18F},
+      {TimeOfDay(0, 0, 1, 93), 1.0F + 0.93F},
+      {TimeOfDay(0, 0, 2, 36), 2.0F + 0.36F},
+      {TimeOfDay(0, 0, 4, 53), 4.0F + 0.53F},
+      {TimeOfDay(0, 0, 7, 97), 7.0F + 0.97F},
   };
   for (const Case& c : cases) {
     SimulatedMachine machine({.time_of_day_ns = c.time_of_day_ns});
@@ -196,13 +203,33 @@ TEST(BreakTest, DiscardsTypeAheadWritesBreakAtTheCursorAndPrompts) {
   EXPECT_EQ(screen.Cursor().row, 6);
 }
 
+TEST(BreakTest, CtrlCAtTheClosingPromptCountsAsItsKey) {
+  SimulatedMachine machine;
+  machine.BreakAt(10 * kMs);           // the break that brings the prompt
+  machine.BreakAt(200 * kMs);          // within the prompt's pause: thrown away as keys are
+  machine.BreakAt(2000 * kMs);         // the answer
+  machine.keys.Type("z", 9000 * kMs);  // keeps the input open
+  const ProgramEnd end = machine.Run([](Console& console) { console.PauseSeconds(1.0F); });
+  EXPECT_EQ(end.reason, EndReason::kBreak);
+  EXPECT_GE(machine.clock.MonotonicNs(), 2000 * kMs) << "the break in the pause is no answer";
+  EXPECT_LT(machine.clock.MonotonicNs(), 2100 * kMs) << "the break is the answer";
+  EXPECT_EQ(machine.keys.Pending(), 1U);
+  EXPECT_EQ(RowText(machine.console.screen(), 2), "Hit any key to return to system");
+  EXPECT_EQ(machine.console.screen().Cursor().row, 3) << "the prompt's line break";
+}
+
 TEST(BreakTest, NoPromptUnlessBothInputAndOutputAreTheConsole) {
   for (const bool output_redirected : {false, true}) {
     SimulatedMachine machine({.output_redirected = output_redirected,
                               .input_redirected = !output_redirected});
+    // Without a prompt to discard them, keys typed ahead would be left to
+    // whatever reads the input next, the Enter among them.
+    machine.keys.Type("ls\r", 0);
+    machine.keys.Type("z", 5000 * kMs);
     machine.BreakAt(0);
     const ProgramEnd end = machine.Run([](Console& console) { console.CheckBreak(); });
     EXPECT_EQ(end.reason, EndReason::kBreak);
+    EXPECT_EQ(machine.keys.Pending(), 1U) << "the keys typed ahead are gone, the later one not";
     if (output_redirected) {
       EXPECT_EQ(machine.output.Text(), "*Break*");
     } else {

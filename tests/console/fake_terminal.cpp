@@ -1,28 +1,10 @@
 #include "tests/console/fake_terminal.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "hairylark/cp437.h"
 
 namespace hairylark::testing {
-
-namespace {
-
-std::vector<int> Numbers(const std::string& params) {
-  std::vector<int> numbers;
-  std::istringstream stream(params);
-  std::string part;
-  while (std::getline(stream, part, ';')) {
-    numbers.push_back(part.empty() ? 0 : std::stoi(part));
-  }
-  if (numbers.empty()) {
-    numbers.push_back(0);
-  }
-  return numbers;
-}
-
-}  // namespace
 
 FakeTerminal::FakeTerminal(int rows, int columns)
     : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * columns) {}
@@ -37,13 +19,15 @@ const FakeTerminal::Cell& FakeTerminal::At(int row, int column) const {
 }
 
 bool FakeTerminal::LookSame(const Cell& a, const Cell& b) {
-  const auto only_background = [](const Cell& cell) {
-    return cell.glyph == U' ' && !cell.pen.reverse;
+  const Pen a_pen = a.pen.Shown();
+  const Pen b_pen = b.pen.Shown();
+  const auto only_background = [](const Cell& cell, const Pen& pen) {
+    return cell.glyph == U' ' && !pen.Reverse();
   };
-  if (only_background(a) && only_background(b)) {
-    return a.pen.background == b.pen.background;
+  if (only_background(a, a_pen) && only_background(b, b_pen)) {
+    return a_pen.background == b_pen.background;
   }
-  return a.glyph == b.glyph && a.pen == b.pen;
+  return a.glyph == b.glyph && a_pen == b_pen;
 }
 
 std::string FakeTerminal::FirstDifference(const FakeTerminal& a, const FakeTerminal& b) {
@@ -73,6 +57,26 @@ void FakeTerminal::Feed(std::string_view bytes) {
         if (byte == '[') {
           parse_ = Parse::kCsi;
           params_.clear();
+        } else if (byte == '7') {
+          saved_ = Saved{row_, column_, pen_, wrap_pending_};
+          parse_ = Parse::kText;
+        } else if (byte == '8') {
+          row_ = saved_.row;
+          column_ = saved_.column;
+          pen_ = saved_.pen;
+          wrap_pending_ = saved_.wrap_pending;
+          parse_ = Parse::kText;
+        } else if (byte == 'M') {
+          // RI: up a row; at the top the screen moves down.
+          wrap_pending_ = false;
+          if (row_ > 1) {
+            --row_;
+          } else {
+            std::rotate(cells_.rbegin(), cells_.rbegin() + columns_, cells_.rend());
+            std::fill(cells_.begin(), cells_.begin() + columns_,
+                      Cell{U' ', Pen{"", pen_.background, {}}});
+          }
+          parse_ = Parse::kText;
         } else {
           ++unknown_;
           parse_ = Parse::kText;
@@ -99,6 +103,14 @@ void FakeTerminal::Feed(std::string_view bytes) {
     } else if (byte == '\r') {
       column_ = 1;
       wrap_pending_ = false;
+    } else if (byte == '\n' || byte == '\v') {
+      wrap_pending_ = false;
+      LineFeed();
+    } else if (byte == '\b') {
+      wrap_pending_ = false;
+      column_ = std::max(column_ - 1, 1);
+    } else if (byte == '\0') {
+      // Ignored, as terminals do.
     } else if (byte == '\a') {
       ++bells_;
     } else if (byte < 0x20 || byte == 0x7F) {
@@ -118,16 +130,38 @@ void FakeTerminal::Feed(std::string_view bytes) {
   }
 }
 
+void FakeTerminal::LineFeed() {
+  if (row_ < rows_) {
+    ++row_;
+    return;
+  }
+  scrollback_.push_back(Text(1));
+  std::rotate(cells_.begin(), cells_.begin() + columns_, cells_.end());
+  std::fill(cells_.end() - columns_, cells_.end(), Cell{U' ', Pen{"", pen_.background, {}}});
+}
+
+void FakeTerminal::ShiftRow(int count) {
+  const auto row_start = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row_, 1));
+  const auto from = row_start + (column_ - 1);
+  const auto row_end = row_start + columns_;
+  const int span = static_cast<int>(row_end - from);
+  const int moved = std::min(std::abs(count), span);
+  // What comes in is a blank in the pen's background.
+  const Cell blank{U' ', Pen{"", pen_.background, {}}};
+  if (count > 0) {
+    std::rotate(from, row_end - moved, row_end);
+    std::fill(from, from + moved, blank);
+  } else {
+    std::rotate(from, from + moved, row_end);
+    std::fill(row_end - moved, row_end, blank);
+  }
+}
+
 void FakeTerminal::Put(char32_t glyph) {
   if (wrap_pending_) {
     wrap_pending_ = false;
     column_ = 1;
-    if (row_ < rows_) {
-      ++row_;
-    } else {
-      std::rotate(cells_.begin(), cells_.begin() + columns_, cells_.end());
-      std::fill(cells_.end() - columns_, cells_.end(), Cell{});
-    }
+    LineFeed();
   }
   cells_[Index(row_, column_)] = Cell{glyph, pen_};
   if (column_ == columns_) {
@@ -142,11 +176,20 @@ void FakeTerminal::Control(char final_byte, const std::string& params) {
     cursor_visible_ = final_byte == 'h';
     return;
   }
-  if (final_byte == 'm') {
-    Sgr(params);
+  if (params == "?2026" && (final_byte == 'h' || final_byte == 'l')) {
+    const bool open = final_byte == 'h';
+    if (open == synchronized_open_) {
+      ++unknown_;  // opened twice, or closed when none was open
+    }
+    synchronized_frames_ += open ? 0 : 1;
+    synchronized_open_ = open;
     return;
   }
-  const std::vector<int> numbers = Numbers(params);
+  if (final_byte == 'm') {
+    unknown_ += ApplySgr(params, pen_);
+    return;
+  }
+  const std::vector<int> numbers = ControlParameters(params);
   const int count = std::max(numbers[0], 1);
   wrap_pending_ = false;
   switch (final_byte) {
@@ -166,53 +209,29 @@ void FakeTerminal::Control(char final_byte, const std::string& params) {
     case 'D':
       column_ = std::max(column_ - count, 1);
       break;
+    case '@':
+      ShiftRow(count);
+      break;
+    case 'K':
+      if (numbers[0] != 0) {
+        ++unknown_;
+      }
+      ShiftRow(-columns_);  // from the cursor to the end of the line
+      break;
+    case 'J':
+      if (numbers[0] != 0) {
+        ++unknown_;
+      }
+      ShiftRow(-columns_);  // from the cursor to the end of the screen
+      std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row_, columns_)) + 1,
+                cells_.end(), Cell{U' ', Pen{"", pen_.background, {}}});
+      break;
+    case 'P':
+      ShiftRow(-count);
+      break;
     default:
       ++unknown_;
       break;
-  }
-}
-
-void FakeTerminal::Sgr(const std::string& params) {
-  const std::vector<int> numbers = Numbers(params);
-  for (std::size_t index = 0; index < numbers.size(); ++index) {
-    const int number = numbers[index];
-    // 38;5;n and 38;2;r;g;b take their arguments along.
-    if ((number == 38 || number == 48) && index + 1 < numbers.size()) {
-      const std::size_t arguments = numbers[index + 1] == 2 ? 4 : 2;
-      std::string colour = std::to_string(number);
-      for (std::size_t argument = 1; argument <= arguments && index + argument < numbers.size();
-           ++argument) {
-        colour.append(";").append(std::to_string(numbers[index + argument]));
-      }
-      (number == 38 ? pen_.foreground : pen_.background) = colour;
-      index += arguments;
-      continue;
-    }
-    if (number == 0) {
-      pen_ = Pen{};
-    } else if (number == 1) {
-      pen_.bold = true;
-    } else if (number == 22) {
-      pen_.bold = false;
-    } else if (number == 7) {
-      pen_.reverse = true;
-    } else if (number == 27) {
-      pen_.reverse = false;
-    } else if (number == 5) {
-      pen_.blink = true;
-    } else if (number == 25) {
-      pen_.blink = false;
-    } else if ((number >= 30 && number <= 37) || (number >= 90 && number <= 97)) {
-      pen_.foreground = std::to_string(number);
-    } else if (number == 39) {
-      pen_.foreground.clear();
-    } else if ((number >= 40 && number <= 47) || (number >= 100 && number <= 107)) {
-      pen_.background = std::to_string(number);
-    } else if (number == 49) {
-      pen_.background.clear();
-    } else {
-      ++unknown_;
-    }
   }
 }
 

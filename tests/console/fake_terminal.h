@@ -1,27 +1,23 @@
 #pragma once
 // A small terminal for the renderer's tests: it interprets what the
-// renderer sends (UTF-8 text, CR, BEL, CUP and the relative cursor moves,
-// SGR, cursor visibility) as an xterm-like terminal does, down to the
-// pending wrap after the last column, so that a test can compare what ends
-// up on it. Anything else it is sent is counted as unknown.
+// renderer sends (UTF-8 text, CR, LF and VT, BS, BEL, CUP and the
+// relative cursor moves, RI, DECSC and DECRC, ICH, DCH, EL and ED, SGR, cursor visibility,
+// synchronized output) as an xterm-like terminal does, down to the pending wrap after the last
+// column and the blanks that ICH, DCH, EL and ED bring in, in the pen's background; NUL is ignored.
+// A test can compare what ends up on it. Anything else it is sent is counted as unknown.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/sgr.h"
+
 namespace hairylark::testing {
 
 class FakeTerminal {
  public:
-  struct Pen {
-    std::string foreground;  // the SGR parameters that set it, "" for the default
-    std::string background;
-    bool bold = false;
-    bool reverse = false;
-    bool blink = false;
-    friend bool operator==(const Pen&, const Pen&) = default;
-  };
+  using Pen = SgrPen;
   struct Cell {
     char32_t glyph = U' ';
     Pen pen;
@@ -46,12 +42,20 @@ class FakeTerminal {
   bool CursorVisible() const { return cursor_visible_; }
   int Bells() const { return bells_; }
   int UnknownSequences() const { return unknown_; }
+  // Frames that began with CSI ? 2026 h and ended with CSI ? 2026 l, and
+  // whether one is open now.
+  int SynchronizedFrames() const { return synchronized_frames_; }
+  bool SynchronizedFrameOpen() const { return synchronized_open_; }
+  // The lines that scrolled off the top.
+  const std::vector<std::string>& Scrollback() const { return scrollback_; }
 
  private:
   std::size_t Index(int row, int column) const;
   void Put(char32_t glyph);
+  void LineFeed();
+  // Moves the cells from the cursor on by `count`: right (ICH) or left (DCH).
+  void ShiftRow(int count);
   void Control(char final_byte, const std::string& params);
-  void Sgr(const std::string& params);
 
   int rows_;
   int columns_;
@@ -63,6 +67,15 @@ class FakeTerminal {
   Pen pen_;
   int bells_ = 0;
   int unknown_ = 0;
+  struct Saved {
+    int row = 1;
+    int column = 1;
+    Pen pen;
+    bool wrap_pending = false;
+  } saved_;
+  int synchronized_frames_ = 0;
+  bool synchronized_open_ = false;
+  std::vector<std::string> scrollback_;
   // Parser state.
   enum class Parse { kText, kEscape, kCsi } parse_ = Parse::kText;
   std::string params_;

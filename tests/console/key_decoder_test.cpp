@@ -109,6 +109,16 @@ const Case kCases[] = {
     {"overlong UTF-8", {{"\xe0\x80\xaf"}}, kNul},
     {"UTF-16 surrogate", {{"\xed\xa0\x80"}}, kNul},
     {"a character cut short by Esc", {{"\xe2\x82\x1b[A"}}, kNul + kNul},
+
+    // The terminal's answers to the console's questions are no keys, nor
+    // what is left of one broken off.
+    {"a DECRPM answer", {{"\x1b[?2026;2$y"}}, ""},
+    {"a device attributes answer", {{"\x1b[?62;22;52c"}}, ""},
+    {"answers between keys", {{"a\x1b[?2026;1$y\x1b[?1;2cb"}}, "ab"},
+    {"an answer in two bursts", {{"\x1b[?2026", 0}, {";2$y", 5 * kMs}}, ""},
+    {"an answer cut short", {{"\x1b[?2026;2"}}, ""},
+    {"an answer cut short by a key", {{"\x1b[?20\r"}}, "\r"},
+    {"an answer cut short by a sequence", {{"\x1b[?2\x1b[A"}}, kNul},
 };
 
 TEST(KeyDecoderTest, EveryCase) {
@@ -116,6 +126,18 @@ TEST(KeyDecoderTest, EveryCase) {
     const std::int64_t last_ns = c.input.back().at_ns;
     EXPECT_EQ(Hex(Decode(c.input, last_ns + kWait)), Hex(c.keys)) << c.name;
   }
+}
+
+TEST(KeyDecoderTest, TheTerminalsAnswersAreKeptForTheConsole) {
+  KeyDecoder decoder;
+  std::string keys;
+  for (const char byte : std::string("\x1b[?2026;2$ya\x1b[?20\rb\x1b[?62;22c")) {
+    decoder.Feed(static_cast<std::uint8_t>(byte), 0, keys);
+  }
+  EXPECT_EQ(keys, "a\rb");
+  const std::vector<std::string> expected = {"?2026;2$y", "?62;22c"};
+  EXPECT_EQ(decoder.TakeReports(), expected) << "the broken one is not among them";
+  EXPECT_TRUE(decoder.TakeReports().empty()) << "each once";
 }
 
 TEST(KeyDecoderTest, ASequenceGivesItsKeyAtOnceAndALoneEscOnlyAfterItsWait) {

@@ -32,9 +32,13 @@ TEST(AttributeTest, ColourSettingsGiveTheirBytes) {
     int background;
     std::uint8_t attribute;
   };
+  // A foreground of 16 to 31 is the colour 16 lower, blinking.
   const Case cases[] = {
-      {7, 0, 0x07},  {0, 7, 0x70},  {20, 7, 0xF4}, {31, 0, 0x8F}, {9, 0, 0x09},  {18, 1, 0x92},
-      {17, 2, 0xA1}, {13, 0, 0x0D}, {14, 0, 0x0E}, {6, 0, 0x06},  {20, 0, 0x84}, {15, 9, 0x1F},
+      {7, 0, 0x07},   {0, 7, 0x70},  {20, 7, 0xF4}, {31, 0, 0x8F}, {9, 0, 0x09},  {18, 1, 0x92},
+      {17, 2, 0xA1},  {13, 0, 0x0D}, {14, 0, 0x0E}, {6, 0, 0x06},  {20, 0, 0x84}, {15, 9, 0x1F},
+      {16, 7, 0xF0},  {16, 0, 0x80}, {19, 4, 0xC3}, {21, 3, 0xB5}, {22, 6, 0xE6}, {23, 5, 0xD7},
+      {24, 0, 0x88},  {25, 2, 0xA9}, {26, 1, 0x9A}, {27, 7, 0xFB}, {28, 4, 0xCC}, {29, 0, 0x8D},
+      {30, 15, 0xFE}, {31, 7, 0xFF},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Attribute(c.foreground, c.background), c.attribute)
@@ -84,32 +88,74 @@ TEST(ScreenTest, PrintLineWrapsByTheColumn81Rule) {
   }
 }
 
-TEST(ScreenTest, ControlCodesActInsteadOfBeingStored) {
+TEST(ScreenTest, ControlCodesActInsteadOfBeingStoredAndStayInTheWindow) {
   struct Case {
     const char* name;
     char code;
-    int y_row;     // where the "Y" after the code lands
+    int top;  // the text window
+    int bottom;
+    int row;    // where "X", the code and "Y" are printed, from column 10
+    int y_row;  // where the "Y" after the code ends up
     int y_column;
-    bool x_kept;   // the "X" before it still at (5, 10)
+    int x_row;  // where the "X" before it ends up, at column 10; 0: gone
     int bells;
   };
+  // On the window's bottom row the line end after "Y" scrolls the window
+  // once more.
   const Case cases[] = {
-      {"bell", 0x07, 5, 11, true, 1},         {"tab", 0x09, 5, 17, true, 0},
-      {"line feed", 0x0A, 6, 1, true, 0},     {"carriage return", 0x0D, 6, 1, true, 0},
-      {"home", 0x0B, 1, 1, true, 0},          {"form feed", 0x0C, 1, 1, false, 0},
-      {"cursor right", 0x1C, 5, 12, true, 0}, {"cursor left", 0x1D, 5, 10, false, 0},
-      {"cursor up", 0x1E, 4, 11, true, 0},    {"cursor down", 0x1F, 6, 11, true, 0},
+      {"bell", 0x07, 1, 24, 5, 5, 11, 5, 1},
+      {"tab", 0x09, 1, 24, 5, 5, 17, 5, 0},
+      {"line feed", 0x0A, 1, 24, 5, 6, 1, 5, 0},
+      {"carriage return", 0x0D, 1, 24, 5, 6, 1, 5, 0},
+      {"home", 0x0B, 1, 24, 5, 1, 1, 5, 0},
+      {"form feed", 0x0C, 1, 24, 5, 1, 1, 0, 0},
+      {"cursor right", 0x1C, 1, 24, 5, 5, 12, 5, 0},
+      {"cursor left", 0x1D, 1, 24, 5, 5, 10, 0, 0},
+      {"cursor up", 0x1E, 1, 24, 5, 4, 11, 5, 0},
+      {"cursor down", 0x1F, 1, 24, 5, 6, 11, 5, 0},
+      {"home in rows 5-10", 0x0B, 5, 10, 7, 5, 1, 7, 0},
+      {"form feed in rows 5-10", 0x0C, 5, 10, 7, 5, 1, 0, 0},
+      {"line feed in rows 5-10", 0x0A, 5, 10, 7, 8, 1, 7, 0},
+      {"cursor up in rows 5-10", 0x1E, 5, 10, 7, 6, 11, 7, 0},
+      {"cursor down in rows 5-10", 0x1F, 5, 10, 7, 8, 11, 7, 0},
+      {"cursor up on the window's top row", 0x1E, 5, 10, 5, 5, 11, 5, 0},
+      {"home on the window's top row", 0x0B, 5, 10, 5, 5, 1, 5, 0},
+      {"cursor down on the window's bottom row", 0x1F, 5, 10, 10, 9, 11, 9, 0},
+      {"line feed on the window's bottom row", 0x0A, 5, 10, 10, 9, 1, 8, 0},
+      {"home on the window's bottom row", 0x0B, 5, 10, 10, 5, 1, 10, 0},
+      {"form feed on the window's bottom row", 0x0C, 5, 10, 10, 5, 1, 0, 0},
   };
   for (const Case& c : cases) {
     Screen screen;
-    ASSERT_TRUE(screen.Locate(5, 10));
+    ASSERT_TRUE(screen.SetTextWindow(c.top, c.bottom));
+    // Marks on the rows just above and below the window, which nothing
+    // here may touch (row 25 is cleared with the window).
+    const auto marked = [&c](int row) {
+      return (row == c.top - 1 || row == c.bottom + 1) && row >= 1 && row <= 24;
+    };
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; marked(row) && column <= kColumns; ++column) {
+        screen.SetByte(2 * CellIndex(row, column), '.');
+      }
+    }
+    ASSERT_TRUE(screen.Locate(c.row, 10));
     screen.TakeChanges();
     screen.PrintLine(std::string{'X', c.code, 'Y'});
     EXPECT_EQ(screen.Cell(c.y_row, c.y_column).code, 'Y') << c.name;
-    EXPECT_EQ(screen.Cell(5, 10).code == 'X', c.x_kept) << c.name;
+    if (c.x_row != 0) {
+      EXPECT_EQ(screen.Cell(c.x_row, 10).code, 'X') << c.name;
+    } else {
+      EXPECT_NE(screen.Cell(c.row, 10).code, 'X') << c.name;
+    }
     EXPECT_EQ(screen.TakeChanges().bells, c.bells) << c.name;
-    for (int column = 1; column <= 80; ++column) {
-      EXPECT_NE(screen.Cell(5, column).code, static_cast<std::uint8_t>(c.code)) << c.name;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        EXPECT_NE(screen.Cell(row, column).code, static_cast<std::uint8_t>(c.code)) << c.name;
+        if (marked(row)) {
+          EXPECT_EQ(screen.Cell(row, column).code, '.')
+              << c.name << ": row " << row << " is outside the window";
+        }
+      }
     }
   }
 }

@@ -51,6 +51,11 @@ TEST(SettingsTest, ColourComesFromTheSettingOrFromTheTerminal) {
       {{{"HAIRYLARK_COLOUR", "auto"}, {"TERM", "screen-256color"}}, ColourMode::k256},
       {{{"HAIRYLARK_COLOUR", "8"}, {"TERM", "xterm-256color"}}, ColourMode::k8},
       {{{"TERM", "screen"}}, ColourMode::k16},
+      {{{"HAIRYLARK_COLOR", "256"}}, ColourMode::k256},
+      {{{"HAIRYLARK_COLOR", "TrueColor"}, {"TERM", "linux"}}, ColourMode::kTrueColour},
+      {{{"HAIRYLARK_COLOUR", "8"}, {"HAIRYLARK_COLOR", "256"}}, ColourMode::k8},
+      {{{"HAIRYLARK_COLOUR", "TRUECOLOR"}}, ColourMode::kTrueColour},
+      {{{"HAIRYLARK_COLOUR", "Auto"}, {"TERM", "xterm-256color"}}, ColourMode::k256},
   };
   for (const Case& c : cases) {
     std::string warnings;
@@ -78,6 +83,19 @@ TEST(SettingsTest, EachVariableTakesItsValues) {
   EXPECT_EQ(Read({{"HAIRYLARK_BLINK", "off"}}, warnings).blink, BlinkMode::kOff);
   EXPECT_EQ(Read({{"HAIRYLARK_AUDIO", "off"}}, warnings).audio, AudioMode::kOff);
   EXPECT_FALSE(Read({{"NO_COLOR", ""}}, warnings).no_colour) << "an empty NO_COLOR is unset";
+  EXPECT_EQ(warnings, "") << "none of these three warns";
+}
+
+TEST(SettingsTest, ValuesAreMatchedIgnoringCase) {
+  std::string warnings;
+  EXPECT_EQ(Read({{"HAIRYLARK_BLINK", "Terminal"}}, warnings).blink, BlinkMode::kTerminal);
+  EXPECT_EQ(Read({{"HAIRYLARK_PACE", "OFF"}}, warnings).pace, PaceMode::kOff);
+  EXPECT_EQ(Read({{"HAIRYLARK_AUDIO", "Off"}}, warnings).audio, AudioMode::kOff);
+  EXPECT_EQ(Read({{"HAIRYLARK_DISPLAY", "WINDOW"}}, warnings).display, DisplayMode::kWindow);
+  const Settings wav = Read({{"HAIRYLARK_AUDIO", "WAV:/tmp/Tune.wav"}}, warnings);
+  EXPECT_EQ(wav.audio, AudioMode::kWav);
+  EXPECT_EQ(wav.wav_path, "/tmp/Tune.wav") << "the path as it was written";
+  EXPECT_EQ(warnings, "");
 }
 
 TEST(SettingsTest, TheLocaleSaysWhetherTheTerminalShowsUtf8AndTermWhetherItIsDumb) {
@@ -114,15 +132,22 @@ TEST(SettingsTest, ABadValueWarnsOnceAndKeepsTheDefault) {
   };
   const Case cases[] = {
       {"HAIRYLARK_COLOUR", "88",
-       "HAIRYLARK_COLOUR: unknown value \"88\"; accepted values: auto, truecolor, 256, 16, 8\n"},
+       "HAIRYLARK_COLOUR: unknown value \"88\"; accepted values: auto, truecolor, 256, 16, 8; "
+       "using auto\n"},
+      {"HAIRYLARK_COLOR", "true color",
+       "HAIRYLARK_COLOR: unknown value \"true color\"; accepted values: auto, truecolor, 256, 16, "
+       "8; using auto\n"},
       {"HAIRYLARK_BLINK", "yes",
-       "HAIRYLARK_BLINK: unknown value \"yes\"; accepted values: terminal, emulate, off\n"},
+       "HAIRYLARK_BLINK: unknown value \"yes\"; accepted values: terminal, emulate, off; using "
+       "emulate\n"},
       {"HAIRYLARK_PACE", "fast",
-       "HAIRYLARK_PACE: unknown value \"fast\"; accepted values: pc, off\n"},
+       "HAIRYLARK_PACE: unknown value \"fast\"; accepted values: pc, off; using pc\n"},
       {"HAIRYLARK_AUDIO", "wav:",
-       "HAIRYLARK_AUDIO: unknown value \"wav:\"; accepted values: auto, off, wav:PATH\n"},
-      {"HAIRYLARK_DISPLAY", "Terminal",
-       "HAIRYLARK_DISPLAY: unknown value \"Terminal\"; accepted values: terminal, window\n"},
+       "HAIRYLARK_AUDIO: unknown value \"wav:\"; accepted values: auto, off, wav:PATH; using "
+       "auto\n"},
+      {"HAIRYLARK_DISPLAY", "tty",
+       "HAIRYLARK_DISPLAY: unknown value \"tty\"; accepted values: terminal, window; using "
+       "terminal\n"},
   };
   for (const Case& c : cases) {
     std::string warnings;

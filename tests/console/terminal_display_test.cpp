@@ -13,6 +13,7 @@
 #include "hairylark/page_picture.h"
 #include "hairylark/simulated.h"
 #include "tests/console/fake_terminal.h"
+#include "tests/support/logo_slide.h"
 
 namespace hairylark {
 namespace {
@@ -42,8 +43,9 @@ class TimedOutput : public OutputStream {
 
 class FakePort : public TerminalPort {
  public:
-  explicit FakePort(TimedOutput& out) : out_(out) {}
+  FakePort(TimedOutput& out, TerminalSize size) : size(size), out_(out) {}
   TerminalSize Size() override { return size; }
+  bool SynchronizesOutput() override { return synchronized; }
   TerminalEvent TakeEvent() override {
     if (events.empty()) {
       return TerminalEvent::kNone;
@@ -56,6 +58,7 @@ class FakePort : public TerminalPort {
   void PumpInput() override { ++pumps; }
 
   TerminalSize size;
+  bool synchronized = false;
   std::deque<TerminalEvent> events;
   std::vector<std::size_t> output_at_suspend;
   int pumps = 0;
@@ -74,9 +77,10 @@ Settings Style(PaceMode pace, BlinkMode blink = BlinkMode::kEmulate) {
 
 // A console drawing on a terminal display, in simulated time.
 struct Rig {
-  explicit Rig(const Settings& settings, bool output_redirected = false)
+  explicit Rig(const Settings& settings, bool output_redirected = false,
+               TerminalSize size = TerminalSize{})
       : out(clock),
-        port(out),
+        port(out, size),
         display(std::make_unique<TerminalDisplay>(out, clock, port, settings)),
         console("TEST", ConsoleDevices{*display, keys, clock, interrupts, tune,
                                        output_redirected ? &redirected : nullptr}) {}
@@ -93,34 +97,24 @@ struct Rig {
   Console console;
 };
 
-// The show's logo slide as far as the screen sees it: nine letters, each
-// drawn at every column from 65 down to its place, five rows a frame.
+// The show's logo slide, with stand-in glyphs.
 void SlideLetters(Console& console) {
-  struct Letter {
-    int top_row;
-    int width;
-    int target;
-  };
-  const Letter letters[] = {{3, 11, 2}, {3, 9, 13}, {3, 8, 21}, {3, 9, 30}, {3, 8, 39},
-                            {9, 9, 30}, {9, 9, 39}, {9, 9, 48}, {9, 8, 57}};
-  for (const Letter& letter : letters) {
-    const std::string row = std::string(static_cast<std::size_t>(letter.width - 1), '\xdb') + " ";
-    for (int column = 65; column >= letter.target; --column) {
-      for (int line = 0; line < 5; ++line) {
-        console.Locate(letter.top_row + line, column, 0);
-        console.PrintLine(row);
-      }
-    }
-  }
+  testing::DrawLogoSlide([&console](int row, int column, std::string_view bytes) {
+    console.Locate(row, column, 0);
+    console.PrintLine(bytes);
+  });
 }
 
-TEST(TerminalDisplayTest, TheLogoSlideTakesTwoToFourSecondsPacedAndNoTimeUnpaced) {
+TEST(TerminalDisplayTest, TheLogoSlideTakesThePcsTimePacedAndNoTimeUnpaced) {
   Rig paced(Style(PaceMode::kPc));
-  paced.console.SetTextWindow(1, 25);
+  paced.console.SetTextWindow(1, 25);  // the first page, a row's worth
+  const std::int64_t start_ns = paced.clock.MonotonicNs();
   SlideLetters(paced.console);
-  const std::int64_t paced_ns = paced.clock.MonotonicNs();
-  EXPECT_GE(paced_ns, 2 * kNanosPerSecond);
-  EXPECT_LE(paced_ns, 4 * kNanosPerSecond);
+  // 3150 updates of 0.12 ms and 14410 cells of 0.16 ms, less the last debt
+  // of up to 4 ms.
+  const std::int64_t paced_ns = paced.clock.MonotonicNs() - start_ns;
+  EXPECT_LE(paced_ns, 2'683'600'000);
+  EXPECT_GE(paced_ns, 2'679'600'000);
   EXPECT_LT(paced.clock.Sleeps(), 2000) << "sleeps come in slices, not per character";
 
   Rig unpaced(Style(PaceMode::kOff));
@@ -138,7 +132,11 @@ TEST(TerminalDisplayTest, PacingNeverDelaysATimedWaitNorRedirectedOutput) {
     rig.console.PrintLine(std::string(75, 'x'));
   }
   const std::int64_t printed_ns = rig.clock.MonotonicNs();
-  EXPECT_GE(printed_ns, 1500 * kPacePerCellNs - kPaceSlackNs) << "the time goes by while printing";
+  // The first page, a row's worth (12.92 ms), then 20 rows of a Locate and
+  // a PrintLine of 75 cells (20 x 12.24 ms), less the last debt of up to
+  // 4 ms.
+  EXPECT_GE(printed_ns, 253'720'000) << "the time goes by while printing";
+  EXPECT_LE(printed_ns, 257'720'000);
   rig.console.PauseSeconds(0.2F);
   const std::int64_t paused_ns = rig.clock.MonotonicNs() - printed_ns;
 
@@ -208,7 +206,7 @@ TEST(TerminalDisplayTest, TheTerminalsOwnBlinkAndNoBlinkDrawOnce) {
     EXPECT_EQ(ChangesOf(rig.out, 7, 56).size(), 1U);
     FakeTerminal terminal(kRows, kColumns);
     terminal.Feed(rig.out.all);
-    EXPECT_EQ(terminal.At(7, 56).pen.blink, mode == BlinkMode::kTerminal);
+    EXPECT_EQ(terminal.At(7, 56).pen.Blink(), mode == BlinkMode::kTerminal);
   }
 }
 
@@ -243,6 +241,13 @@ TEST(TerminalDisplayTest, ASuspendGivesTheTerminalBackFirstAndRedrawsEverythingA
   const std::string given_back = rig.out.all.substr(before, rig.port.output_at_suspend[0] - before);
   EXPECT_NE(given_back.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(given_back.find("\x1b[?25h"), std::string::npos);
+  // As at the end: the page stays, the cursor below it, for the shell.
+  FakeTerminal stopped(kRows, kColumns);
+  stopped.Feed(rig.out.all.substr(0, rig.port.output_at_suspend[0]));
+  EXPECT_EQ(stopped.CursorRow(), 25);
+  EXPECT_EQ(stopped.CursorColumn(), 1);
+  EXPECT_EQ(stopped.Scrollback().size(), 1U) << "the page up a line to make room";
+  EXPECT_EQ(stopped.Text(4).substr(4, 4), "PAGE");
 
   const std::string taken_again = rig.out.all.substr(rig.port.output_at_suspend[0]);
   EXPECT_EQ(taken_again.substr(0, 6), "\x1b[?25l");
@@ -252,21 +257,202 @@ TEST(TerminalDisplayTest, ASuspendGivesTheTerminalBackFirstAndRedrawsEverythingA
   EXPECT_GT(rig.port.pumps, 0) << "the keyboard is read while the display works";
 }
 
-TEST(TerminalDisplayTest, TheBellRingsAndTheEndShowsTheCursorWhereTheConsoleLeftIt) {
+TEST(TerminalDisplayTest, TheBellRings) {
   Rig rig(Style(PaceMode::kOff));
   rig.console.SetTextWindow(1, 25);
   rig.console.Locate(10, 1, 0);
-  rig.console.PrintLine("\a");
-  rig.console.Locate(16, 1, 0);
-  rig.display.reset();
-
+  rig.console.PrintLine("\a\a");
+  rig.keys.Type("x", 0);
+  rig.console.ReadKeys(1);
   FakeTerminal terminal(kRows, kColumns);
   terminal.Feed(rig.out.all);
-  EXPECT_EQ(terminal.Bells(), 1);
-  EXPECT_TRUE(terminal.CursorVisible());
-  EXPECT_EQ(terminal.CursorRow(), 16);
-  EXPECT_EQ(terminal.CursorColumn(), 1);
-  EXPECT_EQ(rig.out.all.substr(rig.out.all.size() - 6), "\x1b[?25h");
+  EXPECT_EQ(terminal.Bells(), 2);
+}
+
+// The first column of the five rows of a slide frame, on the terminal.
+std::vector<int> FrameColumns(const FakeTerminal& terminal) {
+  std::vector<int> columns;
+  for (int row = 3; row <= 7; ++row) {
+    int column = 1;
+    while (column <= kColumns && terminal.At(row, column).glyph != U'█') {
+      ++column;
+    }
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+TEST(TerminalDisplayTest, EachFrameGoesOutInOneWriteAndIsNeverSeenHalfDrawn) {
+  for (const PaceMode pace : {PaceMode::kPc, PaceMode::kOff}) {
+    Rig rig(Style(pace));
+    rig.console.SetTextWindow(1, 25);
+    rig.console.SetColour(10, 0, 0);
+    rig.console.ClearScreen();
+    rig.keys.Type("xy", 0);
+    rig.console.ReadKeys(1);
+    const std::size_t before = rig.out.writes.size();
+    SlideLetters(rig.console);
+    rig.console.ReadKeys(1);
+    // 315 frames of five rows; the first frame of a letter goes out with
+    // the last one of the letter before, which it does not draw over.
+    EXPECT_EQ(rig.out.writes.size() - before, 315U - 9U + 1U);
+    FakeTerminal terminal(kRows, kColumns);
+    for (std::size_t write = 0; write < rig.out.writes.size(); ++write) {
+      terminal.Feed(rig.out.writes[write].bytes);
+      if (write >= before) {
+        const std::vector<int> columns = FrameColumns(terminal);
+        EXPECT_EQ(std::count(columns.begin(), columns.end(), columns.front()), 5)
+            << "write " << write << ": rows 3 to 7 a column apart";
+      }
+    }
+  }
+}
+
+TEST(TerminalDisplayTest, FramesAreSynchronizedWhereTheTerminalHasItAndNeverWhereNot) {
+  for (const bool synchronized : {true, false}) {
+    Rig rig(Style(PaceMode::kOff));
+    rig.port.synchronized = synchronized;
+    rig.console.SetTextWindow(1, 25);
+    SlideLetters(rig.console);
+    rig.keys.Type("x", 3 * kNanosPerSecond);
+    rig.console.SetColour(18, 1, 0);  // and a blinking block for the idle frames
+    rig.console.Locate(17, 60, 0);
+    rig.console.PrintLine("\xdb\xdb");
+    rig.console.ReadKeys(1);
+    rig.display.reset();
+    ASSERT_GT(rig.out.writes.size(), 300U);
+    for (const TimedOutput::Timed& write : rig.out.writes) {
+      if (synchronized) {
+        EXPECT_EQ(write.bytes.rfind("\x1b[?2026h", 0), 0U);
+        EXPECT_EQ(write.bytes.substr(write.bytes.size() - 8), "\x1b[?2026l");
+      } else {
+        EXPECT_EQ(write.bytes.find("2026"), std::string::npos);
+      }
+    }
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(rig.out.all);
+    EXPECT_EQ(terminal.UnknownSequences(), 0) << "begun and ended in turn";
+    EXPECT_EQ(terminal.SynchronizedFrames(),
+              synchronized ? static_cast<int>(rig.out.writes.size()) : 0);
+    EXPECT_FALSE(terminal.SynchronizedFrameOpen());
+  }
+}
+
+// In a terminal of 24 rows the view follows what the console writes:
+// rows 1 to 24, and rows 2 to 25 while something below row 24 changes.
+TEST(TerminalDisplayTest, ATerminalOfFewerRowsShowsTheRowsWhereTheOutputGoes) {
+  Rig rig(Style(PaceMode::kOff), false, TerminalSize{24, 80});
+  rig.console.SetTextWindow(1, 25);
+  rig.console.SetColour(15, 0, 0);
+  rig.console.ClearScreen();  // blanks in another colour show nothing new
+  rig.console.Locate(1, 1, 0);
+  rig.console.PrintLine("TOP");
+  rig.console.Locate(24, 1, 0);
+  rig.console.PrintLine("ROW 24");
+  // Once the note of the start has gone from the top row.
+  rig.keys.Type("xyz", kSmallTerminalNoteNs + kNanosPerSecond);
+  rig.console.ReadKeys(1);
+  FakeTerminal terminal(24, 80);
+  terminal.Feed(rig.out.all);
+  EXPECT_EQ(terminal.Text(1).substr(0, 3), "TOP");
+  EXPECT_EQ(terminal.Text(24).substr(0, 6), "ROW 24");
+
+  // Straight into the cells, as a screen image does: PrintLine on row 25
+  // would scroll the window.
+  std::string row_25;
+  for (const char ch : std::string("ROW 25")) {
+    row_25 += std::string(1, ch) + "\x0f";
+  }
+  rig.console.StoreScreenBytes(2 * CellIndex(25, 1), row_25);
+  rig.console.ReadKeys(1);
+  FakeTerminal below(24, 80);
+  below.Feed(rig.out.all);
+  EXPECT_EQ(below.Text(23).substr(0, 6), "ROW 24");
+  EXPECT_EQ(below.Text(24).substr(0, 6), "ROW 25");
+
+  rig.console.Locate(1, 1, 0);
+  rig.console.PrintLine("NEW");
+  rig.console.ReadKeys(1);
+  FakeTerminal back(24, 80);
+  back.Feed(rig.out.all);
+  EXPECT_EQ(back.Text(1).substr(0, 3), "NEW");
+  EXPECT_EQ(back.Text(24).substr(0, 6), "ROW 24");
+}
+
+TEST(TerminalDisplayTest, ASmallerTerminalSaysSoOnItsTopRowForAMomentAtTheStart) {
+  Rig rig(Style(PaceMode::kOff), false, TerminalSize{24, 80});
+  rig.console.SetTextWindow(1, 25);
+  rig.console.Locate(1, 1, 0);
+  rig.console.PrintLine("THE PAGE'S FIRST ROW");
+  rig.keys.Type("x", kSmallTerminalNoteNs + kNanosPerSecond);
+  const std::size_t first_write = 0;
+  rig.console.ReadKeys(1);
+  FakeTerminal terminal(24, 80);
+  terminal.Feed(rig.out.writes[first_write].bytes);
+  EXPECT_EQ(terminal.Text(1).substr(0, 49), "This terminal is 80 x 24; the whole page needs 80");
+  terminal.Feed(rig.out.all.substr(rig.out.writes[first_write].bytes.size()));
+  EXPECT_EQ(terminal.Text(1).substr(0, 20), "THE PAGE'S FIRST ROW") << "after the moment";
+  EXPECT_EQ(terminal.At(1, 60).glyph, U' ');
+
+  Rig whole(Style(PaceMode::kOff));
+  whole.console.Locate(1, 1, 0);
+  whole.console.PrintLine("FIRST");
+  EXPECT_EQ(whole.out.all.find("This terminal"), std::string::npos) << "80 x 25 says nothing";
+}
+
+// The end leaves the page with its blinking cells on and the cursor shown
+// once, at column 1 of the line below the page; a page that reaches the
+// terminal's last row scrolls up a line to make it.
+TEST(TerminalDisplayTest, TheEndLeavesThePageBlinkingCellsOnAndTheCursorBelowIt) {
+  struct Case {
+    TerminalSize size;
+    int cursor_row;      // on the terminal, after the end
+    int page_top;        // the terminal row of page row 1 (0: scrolled off)
+    int scrolled_lines;  // into the scrollback
+  };
+  const Case cases[] = {
+      {{25, 80}, 25, 0, 1},
+      {{30, 80}, 28, 3, 0},
+      {{24, 80}, 24, 0, 1},
+      {{20, 60}, 20, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Rig rig(Style(PaceMode::kOff), false, c.size);
+    rig.console.SetTextWindow(1, 25);
+    rig.console.Locate(1, 1, 0);
+    rig.console.PrintLine("FIRST");
+    rig.console.SetColour(31, 0, 0);  // blinking white
+    rig.console.Locate(2, 1, 0);
+    rig.console.PrintLine("BLINKING");
+    rig.console.Locate(16, 1, 0);
+    // Ends in the blink's off phase: 1.2 s is phase 5 of 0.2286 s.
+    rig.keys.Type("x", 1200 * kMs);
+    rig.console.ReadKeys(1);
+    try {
+      rig.console.EndProgram();
+    } catch (const ProgramEnd&) {
+    }
+    rig.display.reset();
+
+    FakeTerminal terminal(c.size.rows, c.size.columns);
+    terminal.Feed(rig.out.all);
+    const std::string what = std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows);
+    EXPECT_TRUE(terminal.CursorVisible()) << what;
+    EXPECT_EQ(terminal.CursorRow(), c.cursor_row) << what;
+    EXPECT_EQ(terminal.CursorColumn(), 1) << what;
+    std::size_t shows = 0;
+    for (std::size_t at = rig.out.all.find("\x1b[?25h"); at != std::string::npos;
+         at = rig.out.all.find("\x1b[?25h", at + 1)) {
+      ++shows;
+    }
+    EXPECT_EQ(shows, 1U) << what << ": the cursor shown once";
+    ASSERT_EQ(terminal.Scrollback().size(), static_cast<std::size_t>(c.scrolled_lines)) << what;
+    const std::string first_row =
+        c.page_top == 0 ? terminal.Scrollback().back() : terminal.Text(c.page_top);
+    const std::string second_row = terminal.Text(c.page_top == 0 ? 1 : c.page_top + 1);
+    EXPECT_EQ(first_row.substr(0, 5), "FIRST") << what;
+    EXPECT_EQ(second_row.substr(0, 8), "BLINKING") << what << ": in its on phase";
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "hairylark/cp437.h"
 #include "tests/console/fake_terminal.h"
+#include "tests/console/row_shift_cases.h"
 
 namespace hairylark {
 namespace {
@@ -30,10 +31,13 @@ std::bitset<kCellCount> Everything() {
   return std::bitset<kCellCount>().set();
 }
 
-// Renders what changed on the screen since the last call.
+// Renders what changed on the screen since the last call, as a frame:
+// the cells, then the cursor.
 std::string RenderChanges(TerminalRenderer& renderer, Screen& screen, bool blink_on = true) {
   std::string out;
   renderer.Render(screen, screen.TakeChanges().cells, blink_on, out);
+  renderer.PlaceCursor(screen.Cursor(), out);
+  renderer.NewWrite();
   return out;
 }
 
@@ -67,12 +71,14 @@ TEST(TerminalRendererTest, GlyphsAreTheCp437FormsWithoutVariationSelectors) {
 }
 
 TEST(TerminalRendererTest, ColoursInEachMode) {
-  // Foregrounds 0-15 and backgrounds 0-7 as each mode writes them.
+  // Foregrounds 0-15 and backgrounds 0-7 as each mode writes them. In 24
+  // bits black and white are entries 16 (0, 0, 0) and 231 (255, 255, 255)
+  // of the 256 colours' fixed cube, which say them in fewer bytes.
   const char* truecolour[16] = {
-      "38;2;0;0;0",     "38;2;0;0;170",    "38;2;0;170;0",    "38;2;0;170;170",
+      "38;5;16",        "38;2;0;0;170",    "38;2;0;170;0",    "38;2;0;170;170",
       "38;2;170;0;0",   "38;2;170;0;170",  "38;2;170;85;0",   "38;2;170;170;170",
       "38;2;85;85;85",  "38;2;85;85;255",  "38;2;85;255;85",  "38;2;85;255;255",
-      "38;2;255;85;85", "38;2;255;85;255", "38;2;255;255;85", "38;2;255;255;255"};
+      "38;2;255;85;85", "38;2;255;85;255", "38;2;255;255;85", "38;5;231"};
   const char* palette256[16] = {
       "38;5;16",  "38;5;19", "38;5;34", "38;5;37", "38;5;124", "38;5;127", "38;5;130", "38;5;248",
       "38;5;240", "38;5;63", "38;5;83", "38;5;87", "38;5;203", "38;5;207", "38;5;227", "38;5;231"};
@@ -126,7 +132,7 @@ TEST(TerminalRendererTest, EightColoursDrawTheBrightOnesInBold) {
     const FakeTerminal::Cell& cell = terminal.At(1, colour + 1);
     EXPECT_EQ(cell.pen.foreground, ansi8[colour % 8]) << "foreground " << colour;
     EXPECT_EQ(cell.pen.background, "44") << "foreground " << colour;
-    EXPECT_EQ(cell.pen.bold, colour >= 8) << "foreground " << colour;
+    EXPECT_EQ(cell.pen.Bold(), colour >= 8) << "foreground " << colour;
   }
   const std::regex bright("\x1b\\[([0-9;]*;)?(9[0-7]|10[0-7])(;[0-9;]*)?m");
   EXPECT_FALSE(std::regex_search(out, bright)) << "no bright colour codes";
@@ -196,14 +202,25 @@ TEST(TerminalRendererTest, TheCheapestCursorMove) {
   struct Case {
     int row;
     int column;
-    const char* move;
+    std::string move;
   };
-  // From just after a cell written at (5, 10).
+  // From just after a cell written at (5, 10). VT goes down a row and BS
+  // back a column in one byte; a gap of blanks is written again, after a
+  // NUL that ends the text run of the glyph before it.
   const Case cases[] = {
-      {5, 11, ""},        {5, 13, "  "},     {5, 20, "\x1b[9C"},
-      {5, 5, "\x1b[6D"},  {5, 1, "\r"},      {6, 11, "\x1b[B"},
-      {3, 11, "\x1b[2A"}, {7, 1, "\x1b[7H"}, {20, 40, "\x1b[20;40H"},
-      {1, 1, "\x1b[H"},   {9, 1, "\x1b[9H"},
+      {5, 11, ""},
+      {5, 13, std::string("\0  ", 3)},
+      {5, 20, "\x1b[9C"},
+      {5, 9, "\b\b"},
+      {5, 5, "\x1b[6D"},
+      {5, 1, "\r"},
+      {6, 11, "\v"},
+      {4, 11, "\x1bM"},
+      {3, 11, "\x1b[2A"},
+      {7, 1, "\r\v\v"},
+      {20, 40, "\x1b[20;40H"},
+      {1, 1, "\x1b[H"},
+      {9, 1, "\x1b[9H"},
   };
   for (const Case& c : cases) {
     Screen screen;
@@ -212,8 +229,7 @@ TEST(TerminalRendererTest, TheCheapestCursorMove) {
     Put(screen, 5, 10, 'X', 0x07);
     RenderChanges(renderer, screen);
     Put(screen, c.row, c.column, 'Y', 0x07);
-    EXPECT_EQ(RenderChanges(renderer, screen), std::string(c.move) + "Y")
-        << c.row << "," << c.column;
+    EXPECT_EQ(RenderChanges(renderer, screen), c.move + "Y") << c.row << "," << c.column;
   }
 }
 
@@ -224,22 +240,25 @@ TEST(TerminalRendererTest, AGapIsRewrittenOnlyWhenItsCellsShareThePen) {
   RenderChanges(renderer, screen);
   Put(screen, 5, 10, 'X', 0x07);
   Put(screen, 5, 12, 'Y', 0x07);
-  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[5;10H\x1b[37mX\x1b[CY");
+  const std::string out = RenderChanges(renderer, screen);
+  EXPECT_NE(out.find("\x1b[37mX\x1b[CY"), std::string::npos) << out;
+  EXPECT_EQ(out.find('a'), std::string::npos) << "the yellow cell is not written again";
 }
 
-int PenChanges(const std::string& out) {
-  int changes = 0;
-  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
-       at = out.find("\x1b[", at + 1)) {
-    const std::size_t end = out.find_first_of("ABCDHJKlhm", at + 2);
-    changes += end != std::string::npos && out[end] == 'm' ? 1 : 0;
+// The SGR sequences that send a colour in 24 bits.
+int RgbColoursSent(const std::string& out) {
+  int sent = 0;
+  for (std::size_t at = out.find(";2;"); at != std::string::npos; at = out.find(";2;", at + 1)) {
+    ++sent;
   }
-  return changes;
+  return sent;
 }
 
 // A batch of cells in two pens that alternate along the row (the producer's
-// checkered frame) goes out a pen at a time; one where page order is
-// shorter (a word with one letter in another colour) goes in page order.
+// checkered frame): the second pen is the first one's colours swapped, and
+// comes by reverse video rather than by its colours sent again. One where
+// page order is shorter (a word with one letter in another colour) goes in
+// page order.
 TEST(TerminalRendererTest, ABatchInSeveralPensGoesOutInTheShorterOrder) {
   Screen screen;
   TerminalRenderer renderer(Style(ColourMode::kTrueColour));
@@ -250,10 +269,12 @@ TEST(TerminalRendererTest, ABatchInSeveralPensGoesOutInTheShorterOrder) {
   }
   const std::string checkered = RenderChanges(renderer, screen);
   terminal.Feed(checkered);
-  EXPECT_EQ(PenChanges(checkered), 2) << "one pen, then the other";
+  EXPECT_EQ(RgbColoursSent(checkered), 2) << "green and blue, once each";
   for (int column = 60; column < 80; ++column) {
-    EXPECT_EQ(terminal.At(17, column).pen.foreground,
-              (column / 2) % 2 == 0 ? "38;2;0;170;0" : "38;2;0;0;170")
+    const FakeTerminal::Pen shown = terminal.At(17, column).pen.Shown();
+    EXPECT_EQ(shown.foreground, (column / 2) % 2 == 0 ? "38;2;0;170;0" : "38;2;0;0;170")
+        << "column " << column;
+    EXPECT_EQ(shown.background, (column / 2) % 2 == 0 ? "48;2;0;0;170" : "48;2;0;170;0")
         << "column " << column;
   }
 
@@ -270,7 +291,7 @@ TEST(TerminalRendererTest, ABatchInSeveralPensGoesOutInTheShorterOrder) {
   }
   const std::string hello = RenderChanges(sixteen, text);
   terminal16.Feed(hello);
-  EXPECT_EQ(hello, "\x1b[5;10HH\x1b[93me\x1b[37mllo, world!");
+  EXPECT_EQ(hello, std::string("\x1b[5;10HH\x1b[93me\x1b[37mllo,\0 world!", 31));
   EXPECT_EQ(terminal16.Text(5).substr(9, words.size()), words);
   EXPECT_EQ(terminal16.UnknownSequences(), 0);
 }
@@ -343,8 +364,8 @@ TEST(TerminalRendererTest, BlinkPhasesInEachBlinkMode) {
     terminal.Feed(RenderChanges(renderer, screen, /*blink_on=*/true));
     EXPECT_EQ(terminal.At(17, 60).glyph, U'█');
     const FakeTerminal::Cell on_a = terminal.At(17, 60);
-    EXPECT_EQ(on_a.pen.foreground, "38;2;0;170;0");
-    EXPECT_EQ(on_a.pen.blink, c.sgr_blink);
+    EXPECT_EQ(on_a.pen.Shown().foreground, "38;2;0;170;0");
+    EXPECT_EQ(on_a.pen.Blink(), c.sgr_blink);
 
     std::string out;
     renderer.Render(screen, renderer.BlinkingCells(screen), /*blink_on=*/false, out);
@@ -355,8 +376,8 @@ TEST(TerminalRendererTest, BlinkPhasesInEachBlinkMode) {
     AppendUtf8(glyph_b, terminal.At(17, 62).glyph);
     EXPECT_EQ(glyph_a, c.off);
     EXPECT_EQ(glyph_b, c.off) << "all blinking cells change together";
-    EXPECT_EQ(terminal.At(17, 60).pen.background, "48;2;0;0;170") << "its background shows";
-    EXPECT_EQ(terminal.At(17, 62).pen.background, "48;2;0;170;0");
+    EXPECT_EQ(terminal.At(17, 60).pen.Shown().background, "48;2;0;0;170") << "its background shows";
+    EXPECT_EQ(terminal.At(17, 62).pen.Shown().background, "48;2;0;170;0");
     EXPECT_EQ(terminal.At(18, 60).glyph, U'█') << "a steady cell stays";
     EXPECT_EQ(renderer.BlinkingCells(screen).count(), c.mode == BlinkMode::kEmulate ? 2U : 0U);
   }
@@ -390,9 +411,9 @@ TEST(TerminalRendererTest, WithoutColoursThePictureKeepsItsLightAndDark) {
     const FakeTerminal::Cell& cell = terminal.At(3, 3);
     EXPECT_EQ(cell.glyph, c.glyph) << int{c.attribute};
     if (c.glyph != U' ') {
-      EXPECT_EQ(cell.pen.bold, c.bold) << int{c.attribute};
+      EXPECT_EQ(cell.pen.Bold(), c.bold) << int{c.attribute};
     }
-    EXPECT_EQ(cell.pen.reverse, c.reverse) << int{c.attribute};
+    EXPECT_EQ(cell.pen.Reverse(), c.reverse) << int{c.attribute};
     EXPECT_EQ(out.find("38;"), std::string::npos);
     EXPECT_EQ(out.find("48;"), std::string::npos);
     for (int column = 1; column <= kColumns; ++column) {
@@ -458,7 +479,104 @@ TEST(TerminalRendererTest, AnAbsurdTerminalSizeCostsNoMoreThanTheLargestOneDrawn
   EXPECT_EQ(terminal.UnknownSequences(), 0);
 }
 
-TEST(TerminalRendererTest, TheCursorShowsWhereTheConsolesCursorStandsWhenVisibleAndAtRelease) {
+// Each row shift case: the bytes shift the row (or write it) as the case
+// says, and the terminal ends up as a full repaint of the new screen draws
+// it, margin and all.
+TEST(TerminalRendererTest, RowsWhoseCellsMovedSidewaysAreShiftedWhereThatIsShorter) {
+  for (const testing::RowShiftCase& c : testing::kRowShiftCases) {
+    Screen screen = testing::ScreenBefore(c);
+    TerminalRenderer renderer(Style(ColourMode::k16), c.size);
+    FakeTerminal terminal(c.size.rows, c.size.columns);
+    terminal.Feed(RenderChanges(renderer, screen));
+    testing::ChangeToAfter(c, screen);
+    const std::string change = RenderChanges(renderer, screen);
+    terminal.Feed(change);
+    for (const std::string& sequence : c.sent) {
+      EXPECT_NE(change.find(sequence), std::string::npos) << c.name << ": " << sequence.substr(1);
+    }
+    for (const std::string& sequence : c.not_sent) {
+      EXPECT_EQ(change.find(sequence), std::string::npos) << c.name << ": " << sequence.substr(1);
+    }
+    TerminalRenderer fresh(Style(ColourMode::k16), c.size);
+    FakeTerminal repaint(c.size.rows, c.size.columns);
+    repaint.Feed(RenderChanges(fresh, screen));
+    EXPECT_EQ(FakeTerminal::FirstDifference(terminal, repaint), "") << c.name;
+    EXPECT_EQ(terminal.UnknownSequences(), 0) << c.name;
+  }
+}
+
+// A glyph that reaches the sides of its cell paints into a neighbour drawn
+// in the same run of text (xterm with DejaVu Sans Mono, for one): such a
+// glyph stands in a run of its own, but for a row of the same block, and
+// any glyph ends its run before a blank. NUL, which terminals ignore, ends
+// a run.
+TEST(TerminalRendererTest, TheSliverRuleEndsTheRunBetweenNeighboursThatWouldPaintIntoEachOther) {
+  struct Case {
+    const char* pair;  // two CP437 cells, written in one go
+    std::uint8_t second_attribute;
+    bool run_ends;
+  };
+  const Case cases[] = {
+      {"\xdb\xdb", 0x0A, false},                            // a row of the same block
+      {"\xdb\xdf", 0x0A, true},                             // full block, upper half block
+      {"\xdc\xdc", 0x0A, false}, {"\xdb\xdb", 0x0C, true},  // the same block in another colour: a
+                                                            // pen between
+      {"\xdb ", 0x0A, true},     {" \xdb", 0x0A, true},    {"\xc4\xc5", 0x0A, true},  // lines
+      {"\xb0\xb0", 0x0A, true},                                                       // shades
+      {"AB", 0x0A, false},       {"A ", 0x0A, true},       {" A", 0x0A, false},
+      {"  ", 0x0A, false},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    // Every cell holds something else first, so that both are written.
+    for (int column = 1; column <= kColumns; ++column) {
+      Put(screen, 5, column, 'x', 0x0A);
+    }
+    TerminalRenderer renderer(Style(ColourMode::k16));
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(RenderChanges(renderer, screen));
+    Put(screen, 5, 10, static_cast<std::uint8_t>(c.pair[0]), 0x0A);
+    Put(screen, 5, 11, static_cast<std::uint8_t>(c.pair[1]), c.second_attribute);
+    const std::string out = RenderChanges(renderer, screen);
+    terminal.Feed(out);
+    std::string first;
+    std::string second;
+    AppendUtf8(first, Cp437Glyph(static_cast<std::uint8_t>(c.pair[0])));
+    AppendUtf8(second, Cp437Glyph(static_cast<std::uint8_t>(c.pair[1])));
+    const bool joined = out.find(first + second) != std::string::npos;
+    EXPECT_EQ(!joined, c.run_ends) << "\"" << c.pair << "\": " << out;
+    EXPECT_EQ(terminal.Text(5).substr(0, 9), "xxxxxxxxx") << c.pair;
+    EXPECT_EQ(terminal.UnknownSequences(), 0) << c.pair;
+  }
+}
+
+TEST(TerminalRendererTest, APageThatBecomesBlankIsErasedNotWritten) {
+  Screen screen;
+  screen.SetTextWindow(1, 25);
+  screen.SetColour(15, 0);
+  for (int row = 1; row <= 24; ++row) {
+    screen.Locate(row, 1);
+    screen.PrintLine(std::string(75, 'x'));
+  }
+  TerminalRenderer renderer(Style(ColourMode::kTrueColour));
+  FakeTerminal terminal(kRows, kColumns);
+  terminal.Feed(RenderChanges(renderer, screen));
+  screen.SetColour(14, 1);
+  screen.ClearScreen();
+  const std::string cleared = RenderChanges(renderer, screen);
+  terminal.Feed(cleared);
+  EXPECT_NE(cleared.find("\x1b[J"), std::string::npos);
+  EXPECT_LT(cleared.size(), 40U) << "not 1800 blanks";
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      ASSERT_TRUE(FakeTerminal::LookSame(terminal.At(row, column),
+                                         FakeTerminal::Cell{U' ', {"", "48;2;0;0;170", {}}}))
+          << row << "," << column;
+    }
+  }
+}
+
+TEST(TerminalRendererTest, TheCursorShowsWhereTheConsolesCursorStandsWhenVisible) {
   Screen screen;
   screen.SetTextWindow(1, 25);
   TerminalRenderer renderer(Style(ColourMode::kTrueColour), TerminalSize{27, 90});
@@ -475,14 +593,6 @@ TEST(TerminalRendererTest, TheCursorShowsWhereTheConsolesCursorStandsWhenVisible
   screen.Locate(16, 1, 0);
   terminal.Feed(RenderChanges(renderer, screen));
   EXPECT_FALSE(terminal.CursorVisible());
-
-  std::string out;
-  renderer.Release(CursorState{16, 81, false}, out);
-  terminal.Feed(out);
-  EXPECT_NE(out.find("\x1b[0m"), std::string::npos) << "colours reset";
-  EXPECT_TRUE(terminal.CursorVisible());
-  EXPECT_EQ(terminal.CursorRow(), 16 + 1);
-  EXPECT_EQ(terminal.CursorColumn(), 80 + 5) << "column 81 shows on column 80";
 }
 
 }  // namespace

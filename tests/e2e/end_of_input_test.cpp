@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "tests/e2e/programs.h"
+#include "tests/e2e/pty_program.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/show/title_page_rows.h"
 #include "tests/window/temp_directory.h"
@@ -69,15 +70,14 @@ TEST_P(PipeEndTest, EndsWithStatus0AndTheTerminalAsItWas) {
   // The show's last wait comes after the tune's five seconds and the
   // caption's and the cascade's nine.
   EXPECT_EQ(session.WaitForExit(milliseconds(40000)), 0) << c.name;
-  EXPECT_NE(session.Capture().find(c.shows), std::string::npos) << session.Capture();
+  // The page stays, scrolled up a line so that the shell's mark comes below it.
+  const std::string page = session.CaptureWithHistory(1);
+  EXPECT_NE(page.find(c.shows), std::string::npos) << page;
   if (std::string(c.name) == "ShowFinalKeyWait") {
     const std::vector<std::string> wanted = TitlePageRows(TitlePageFixturePath());
-    const std::vector<std::string> shown = RowsOf(session.Capture(), 25);
+    const std::vector<std::string> shown = RowsOf(page, 25);
     for (int row = 1; row <= 25; ++row) {
-      // The shell's mark stands where the show left its cursor, row 16.
-      if (row != 16) {
-        EXPECT_EQ(shown[row - 1], wanted[row - 1]) << "row " << row;
-      }
+      EXPECT_EQ(shown[row - 1], wanted[row - 1]) << "row " << row;
     }
   }
   ExpectTerminalGivenBack(session, c.name);
@@ -87,120 +87,6 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyWait, PipeEndTest, ::testing::ValuesIn(kPipeCas
                          [](const ::testing::TestParamInfo<PipeCase>& info) {
                            return std::string(info.param.name);
                          });
-
-// A program on a pseudo-terminal of its own whose other side the test
-// holds. It is not the program's controlling terminal, so closing the other
-// side ends its input without the hang-up signal that a controlling
-// terminal would send.
-class PtyProgram {
- public:
-  PtyProgram(const char* program, const std::string& directory) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-      return;
-    }
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(master_, TIOCSWINSZ, &size);
-    const std::string slave = ptsname(master_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);  // or the other side stays open in the program
-      setsid();
-      const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
-      const int null_fd = open("/dev/null", O_WRONLY);
-      dup2(fd, STDIN_FILENO);
-      dup2(fd, STDOUT_FILENO);
-      dup2(null_fd, STDERR_FILENO);
-      close(fd);
-      close(null_fd);
-      if (chdir(directory.c_str()) != 0) {
-        _exit(126);
-      }
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      setenv("HAIRYLARK_AUDIO", "off", 1);
-      setenv("HAIRYLARK_PACE", "off", 1);
-      setenv("HAIRYLARK_BLINK", "off", 1);
-      execl(program, program, nullptr);
-      _exit(127);
-    }
-  }
-  ~PtyProgram() {
-    if (pid_ > 0 && status_ == -1) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    CloseTerminal();
-  }
-  PtyProgram(const PtyProgram&) = delete;
-  PtyProgram& operator=(const PtyProgram&) = delete;
-
-  // Reads what the program wrote until the text is in it; false after five
-  // seconds.
-  bool WaitForOutput(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (output_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() >= deadline || !ReadSome(100)) {
-        return output_.find(text) != std::string::npos;
-      }
-    }
-    return true;
-  }
-  // Reads until the program has written more than it had.
-  bool WaitForMoreOutput() {
-    const std::size_t had = output_.size();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (output_.size() == had && std::chrono::steady_clock::now() < deadline) {
-      ReadSome(100);
-    }
-    return output_.size() > had;
-  }
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  void CloseTerminal() {
-    if (master_ >= 0) {
-      close(master_);
-      master_ = -1;
-    }
-  }
-  // The exit status (128 + n after a death by signal n), -1 after five seconds.
-  int WaitForExit() {
-    for (int poll = 0; poll < 250 && status_ == -1; ++poll) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      } else {
-        std::this_thread::sleep_for(milliseconds(20));
-      }
-    }
-    return status_;
-  }
-  bool Started() const { return pid_ > 0; }
-
- private:
-  // False when nothing more can come.
-  bool ReadSome(int wait_ms) {
-    pollfd ready{master_, POLLIN, 0};
-    if (poll(&ready, 1, wait_ms) <= 0) {
-      return true;
-    }
-    char bytes[4096];
-    const ssize_t count = read(master_, bytes, sizeof bytes);
-    if (count <= 0) {
-      return false;
-    }
-    output_.append(bytes, static_cast<std::size_t>(count));
-    return true;
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  int status_ = -1;
-  std::string output_;
-};
 
 struct TerminalCase {
   const char* name;

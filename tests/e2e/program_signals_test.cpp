@@ -81,8 +81,9 @@ TEST_F(ProgramSignalsTest, ANewSizeRedrawsTheWholePageAtAKeyWaitAndInTheLogoSlid
     return RowsOf(screen, 20) == Fitted(page, 60, 20);
   })) << session.Capture();
   session.Resize(80, 25);
-  EXPECT_TRUE(session.WaitUntil([&](const std::string& screen) { return screen == page; }))
-      << session.Capture();
+  EXPECT_TRUE(session.WaitUntil([&](const std::string& screen) {
+    return RowsOf(screen, 25) == RowsOf(page, 25);
+  })) << session.Capture();
 
   // In the middle of the slide, smaller and back: no letter lost.
   ASSERT_TRUE(TypeThroughTheShowsPages(session));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace hairylark::testing {
@@ -52,6 +53,11 @@ void ExpectTerminalGivenBack(TmuxSession& session, const std::string& what) {
   ASSERT_TRUE(session.WaitForText(kAfterTheProgram)) << what;
   EXPECT_TRUE(InTheTerminalsOwnPen(session.Capture(/*with_escapes=*/true), kAfterTheProgram))
       << what << ": the colours and attributes are reset";
+}
+
+int ProbePid(TmuxSession& session) {
+  const std::string row = session.Row(6);
+  return row.rfind("PID ", 0) == 0 ? std::atoi(row.c_str() + 4) : 0;
 }
 
 std::string TitlePageFixturePath() {

@@ -44,6 +44,9 @@ bool TypeThroughTheShowsPages(TmuxSession& session);
 // cursor shown, and the colours and attributes reset.
 void ExpectTerminalGivenBack(TmuxSession& session, const std::string& what);
 
+// The process id console_probe shows on its row 6; 0 before it shows.
+int ProbePid(TmuxSession& session);
+
 // The path of the show's finished title page fixture.
 std::string TitlePageFixturePath();
 

@@ -2,7 +2,7 @@
 // only eight or sixteen colours, one that cannot place its cursor
 // (TERM=dumb), one that says nothing of itself (TERM unset), and a locale
 // that cannot show UTF-8. And the messages of the start, which must be
-// readable once the program has ended.
+// readable before the page covers them.
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,8 @@ TEST_F(TerminalKindsTest, ANonBlockingTerminalIsDrawnWhole) {
   // The page in the middle: rows 28 to 52 of the terminal.
   EXPECT_NE(session.Row(28).find(kBoardHeading), std::string::npos);
   EXPECT_TRUE(session.WaitUntil([](const std::string& screen) {
-    return RowOf(screen, 52) != "" && RowOf(screen, 53) == "";
-  })) << "the board's last row";
+    return RowOf(screen, 51).find("Q quits.") != std::string::npos && RowOf(screen, 53) == "";
+  })) << "the board's help line, its last drawn row";
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   ExpectTerminalGivenBack(session, "non-blocking");
@@ -117,10 +117,10 @@ TEST_F(TerminalKindsTest, EightOrSixteenColours) {
     TmuxSession session(BoardThenMark(), options);
     ASSERT_TRUE(ToTheBoard(session)) << c.what;
     const std::string capture = session.Capture(/*with_escapes=*/true);
-    const CapturedPen pen = PenOf(capture, "HAIRYLARK SOFTWARE:");
-    EXPECT_TRUE(pen.found) << c.what;
-    EXPECT_EQ(pen.foreground, c.foreground) << c.what;
-    EXPECT_EQ(pen.attributes, c.attributes) << c.what;
+    const std::optional<SgrPen> pen = PenOf(capture, "HAIRYLARK SOFTWARE:");
+    ASSERT_TRUE(pen) << c.what;
+    EXPECT_EQ(pen->foreground, c.foreground) << c.what;
+    EXPECT_EQ(pen->attributes, c.attributes) << c.what;
     EXPECT_EQ(std::regex_search(capture, bright), c.bright_codes) << c.what;
     session.Type("q");
     EXPECT_EQ(session.WaitForExit(), 0) << c.what;
@@ -211,16 +211,24 @@ TEST_F(TerminalKindsTest, ALocaleWithoutUtf8GetsAsciiStandIns) {
 
 TEST_F(TerminalKindsTest, TheMessagesOfTheStartAreReadableWhereverStandardErrorGoes) {
   const std::string warning =
-      "HAIRYLARK_COLOUR: unknown value \"bogus\"; accepted values: auto, truecolor, 256, 16, 8";
+      "HAIRYLARK_COLOUR: unknown value \"bogus\"; accepted values: auto, truecolor, 256, 16, 8; "
+      "using auto";
   const std::string warning_start = warning.substr(0, 40);  // the whole one takes two rows
   TmuxSession::Options options = BoardOptions();
   options.environment["HAIRYLARK_COLOUR"] = "bogus";
 
-  // On the terminal the page is drawn on: once the program has given it back.
+  // On the terminal the page is drawn on: before the first page, which
+  // covers it a second later.
   TmuxSession on_terminal(BoardThenMark(), options);
+  std::string with_the_warning;
+  ASSERT_TRUE(on_terminal.WaitUntil([&](const std::string& screen) {
+    with_the_warning = screen;
+    return screen.find(warning_start) != std::string::npos;
+  })) << on_terminal.Capture();
+  EXPECT_EQ(with_the_warning.find("Presents:"), std::string::npos) << "the page is not drawn yet\n"
+                                                                   << with_the_warning;
   ASSERT_TRUE(on_terminal.WaitForText(kBoardTitle));
   EndTheBoard(on_terminal, "standard error on the terminal");
-  EXPECT_NE(on_terminal.Capture().find(warning_start), std::string::npos) << on_terminal.Capture();
 
   // Anywhere else: at once.
   const TempDirectory folder("start-messages");

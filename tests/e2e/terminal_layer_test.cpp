@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/programs.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/window/temp_directory.h"
 
 namespace hairylark::testing {
 namespace {
@@ -54,11 +56,6 @@ TmuxSession::Options With(std::map<std::string, std::string> environment, int wi
   options.width = width;
   options.height = height;
   return options;
-}
-
-int ProbePid(TmuxSession& session) {
-  const std::string row = session.Row(6);
-  return row.rfind("PID ", 0) == 0 ? std::atoi(row.c_str() + 4) : 0;
 }
 
 class TerminalLayerTest : public ::testing::Test {
@@ -143,7 +140,7 @@ TEST_F(TerminalLayerTest, TheTerminalsOwnBlinkAndNoBlink) {
   }
 }
 
-TEST_F(TerminalLayerTest, TheCursorIsHiddenWhileTheProgramRunsAndShownAtTheEndWhereItStands) {
+TEST_F(TerminalLayerTest, TheCursorIsHiddenWhileTheProgramRunsAndShownBelowThePageAtTheEnd) {
   TmuxSession session(Probe());
   ASSERT_TRUE(session.WaitForText("KEYS:"));
   EXPECT_FALSE(session.CursorNow().visible);
@@ -151,9 +148,9 @@ TEST_F(TerminalLayerTest, TheCursorIsHiddenWhileTheProgramRunsAndShownAtTheEndWh
   ASSERT_EQ(session.WaitForExit(), 0);
   const TmuxSession::Cursor cursor = session.CursorNow();
   EXPECT_TRUE(cursor.visible);
-  EXPECT_EQ(cursor.row, 12) << "below the probe's last line, row 11";
+  EXPECT_EQ(cursor.row, 25) << "on the line the page made room for";
   EXPECT_EQ(cursor.column, 1);
-  EXPECT_EQ(session.Row(2), kGlyphs) << "the last screen stays";
+  EXPECT_EQ(RowOf(session.CaptureWithHistory(1), 2), kGlyphs) << "the last screen stays";
 }
 
 TEST_F(TerminalLayerTest, KeysArriveAsThePcGivesThem) {
@@ -196,7 +193,7 @@ TEST_F(TerminalLayerTest, KeysArriveAsThePcGivesThem) {
   }
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_EQ(session.Row(kKeysRow), shown + "71") << "no stray keys";
+  EXPECT_EQ(RowOf(session.CaptureWithHistory(1), kKeysRow), shown + "71") << "no stray keys";
 }
 
 TEST_F(TerminalLayerTest, CtrlCIsTheBreakKeyAndNeverKillsTheProgram) {
@@ -344,30 +341,55 @@ TEST_F(TerminalLayerTest, CtrlZGivesTheTerminalBackAndAResumeTakesItAndRedraws) 
 
 TEST_F(TerminalLayerTest, KeysFromAPipeWithTheScreenOnTheTerminal) {
   TmuxSession session("printf 'ab\\033q' | " + Probe());
-  ASSERT_TRUE(session.WaitForRow(kKeysRow, "61 62 1B 71"));
   EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(RowOf(session.CaptureWithHistory(1), kKeysRow), "61 62 1B 71");
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }
 
+// The probe with its standard output in a file and its keys from the
+// terminal.
+struct ProbeWritingAFile {
+  explicit ProbeWritingAFile(const std::string& ending)
+      : session(Probe(ending) + " > " + ShellQuote(folder.File("out"))) {}
+
+  std::string Output() const { return ReadTextFile(folder.File("out")); }
+  bool WaitForOutput(const std::string& text) {
+    return session.WaitUntil(
+        [&](const std::string&) { return Output().find(text) != std::string::npos; });
+  }
+
+  TempDirectory folder{"probe-output"};  // before the session that writes into it
+  TmuxSession session;
+};
+
+TEST_F(TerminalLayerTest, ABreakWithTheOutputInAFileLeavesNoKeyTypedAheadInTheTerminal) {
+  ProbeWritingAFile probe("pause");
+  ASSERT_TRUE(probe.WaitForOutput("KEYS:\r\n"));
+  probe.session.Type("q");
+  ASSERT_TRUE(probe.WaitForOutput("ENDING pause\r\n"));
+  // Typed during the pause, so still waiting when the break comes; with no
+  // prompt to throw them away, the break itself must.
+  probe.session.Type("ls\r");
+  probe.session.Press("C-c");
+  EXPECT_EQ(probe.session.WaitForExit(), 0);
+  const std::string output = probe.Output();
+  EXPECT_EQ(output.substr(output.find("ENDING")), "ENDING pause\r\n*Break*");
+  EXPECT_EQ(probe.session.UnreadInput(), "") << "nothing reaches the shell after the program";
+  EXPECT_EQ(probe.session.TerminalModesAfter(), probe.session.TerminalModesBefore());
+}
+
 TEST_F(TerminalLayerTest, KeysFromTheTerminalWithTheOutputInAFile) {
-  char folder[] = "/tmp/hairylark-probe-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string file = std::string(folder) + "/out";
-  TmuxSession session(Probe() + " > " + ShellQuote(file));
-  ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
-    return ReadTextFile(file).find("KEYS:\r\n") != std::string::npos;
-  }));
-  session.Type("a");
-  session.Press("Up");
-  session.Type("q");
-  EXPECT_EQ(session.WaitForExit(), 0);
-  const std::string output = ReadTextFile(file);
+  ProbeWritingAFile probe("normal");
+  ASSERT_TRUE(probe.WaitForOutput("KEYS:\r\n"));
+  probe.session.Type("a");
+  probe.session.Press("Up");
+  probe.session.Type("q");
+  EXPECT_EQ(probe.session.WaitForExit(), 0);
+  const std::string output = probe.Output();
   EXPECT_NE(output.find("KEYS:\r\n61 \r\n61 00 \r\n61 00 71 \r\n"), std::string::npos) << output;
   EXPECT_EQ(output.find('\x1b'), std::string::npos);
-  EXPECT_EQ(session.Row(1), "") << "nothing drawn and nothing echoed";
-  EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
-  std::remove(file.c_str());
-  rmdir(folder);
+  EXPECT_EQ(probe.session.Row(1), "") << "nothing drawn and nothing echoed";
+  EXPECT_EQ(probe.session.TerminalModesAfter(), probe.session.TerminalModesBefore());
 }
 
 }  // namespace

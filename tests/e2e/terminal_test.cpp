@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "tests/e2e/programs.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/window/temp_directory.h"
 
 namespace hairylark::testing {
 namespace {
@@ -31,6 +33,28 @@ TEST_F(TerminalTest, BoardTitlePageThenAKeyEndsWithStatus0AndTheTerminalRestored
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
+}
+
+// Ctrl-C is the first key a user tries at "Hit any key to return to
+// system": it answers the prompt there, after a break and after a failed
+// load alike.
+TEST_F(TerminalTest, CtrlCAnswersTheClosingPrompt) {
+  TmuxSession show(ShowThenMark(), ShowOptions());
+  ASSERT_TRUE(show.WaitForText(kShowPageTexts[0]));
+  show.Type("\x03 ");  // the break, then the key after which it acts
+  ASSERT_TRUE(show.WaitForText(kClosingPrompt)) << show.Capture();
+  EXPECT_EQ(show.TypeUntilExit("\x03"), 0);
+  ExpectTerminalGivenBack(show, "the show after a break");
+
+  const TempDirectory no_board("ctrl-c-at-the-prompt");
+  TmuxSession::Options options = BoardOptions();
+  options.working_directory = no_board.path().string();
+  TmuxSession board(BoardThenMark() + " 2>/dev/null", options);
+  ASSERT_TRUE(board.WaitForText(kBoardTitle));
+  board.Type("x");
+  ASSERT_TRUE(board.WaitForText(kClosingPrompt)) << board.Capture();
+  EXPECT_EQ(board.TypeUntilExit("\x03"), 0);
+  ExpectTerminalGivenBack(board, "the board after a failed load");
 }
 
 }  // namespace

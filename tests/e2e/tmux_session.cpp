@@ -1,5 +1,6 @@
 #include "tests/e2e/tmux_session.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,15 @@ std::string TmuxSession::Capture(bool with_escapes) {
   return screen;
 }
 
+std::string TmuxSession::CaptureWithHistory(int lines, bool with_escapes) {
+  std::string screen =
+      Tmux("capture-pane -p -N -S -" + std::to_string(lines) + (with_escapes ? " -e" : ""));
+  if (!screen.empty() && screen.back() == '\n') {
+    screen.pop_back();
+  }
+  return screen;
+}
+
 std::string RowOf(const std::string& screen, int row) {
   std::istringstream lines(screen);
   std::string line;
@@ -249,60 +259,16 @@ bool WaitForProcessState(int pid, char state) {
   return false;
 }
 
-CapturedPen PenOf(const std::string& capture, const std::string& text) {
-  CapturedPen pen;
-  const std::size_t end = capture.find(text);
-  pen.found = end != std::string::npos;
-  for (std::size_t at = capture.find("\x1b["); at < end; at = capture.find("\x1b[", at + 1)) {
-    const std::size_t final_at = capture.find_first_not_of("0123456789;", at + 2);
-    if (final_at == std::string::npos || capture[final_at] != 'm') {
-      continue;
-    }
-    std::vector<std::string> codes;
-    std::istringstream parameters(capture.substr(at + 2, final_at - at - 2));
-    for (std::string number; std::getline(parameters, number, ';');) {
-      codes.push_back(number.empty() ? "0" : number);
-    }
-    if (codes.empty()) {
-      codes.emplace_back("0");
-    }
-    for (std::size_t k = 0; k < codes.size(); ++k) {
-      const int code = std::atoi(codes[k].c_str());
-      if (code == 0) {
-        pen = CapturedPen{pen.found, "", "", {}};
-      } else if ((code == 38 || code == 48) && k + 1 < codes.size()) {
-        // 38;5;n or 38;2;r;g;b
-        const std::size_t last = std::min(codes.size() - 1, k + (codes[k + 1] == "2" ? 4 : 2));
-        std::string colour = codes[k];
-        for (std::size_t part = k + 1; part <= last; ++part) {
-          colour += ";" + codes[part];
-        }
-        (code == 38 ? pen.foreground : pen.background) = colour;
-        k = last;
-      } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
-        pen.foreground = codes[k];
-      } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
-        pen.background = codes[k];
-      } else if (code == 39) {
-        pen.foreground.clear();
-      } else if (code == 49) {
-        pen.background.clear();
-      } else if (code == 22) {
-        pen.attributes.erase(1);
-        pen.attributes.erase(2);
-      } else if (code >= 23 && code <= 29) {
-        pen.attributes.erase(code - 20);  // 23 italic, 24 underline, 25 blink, 27 reverse, ...
-      } else {
-        pen.attributes.insert(code);
-      }
-    }
+std::optional<SgrPen> PenOf(const std::string& capture, const std::string& text) {
+  const std::size_t at = capture.find(text);
+  if (at == std::string::npos) {
+    return std::nullopt;
   }
-  return pen;
+  return PenBefore(capture, at);
 }
 
 bool InTheTerminalsOwnPen(const std::string& capture, const std::string& text) {
-  const CapturedPen pen = PenOf(capture, text);
-  return pen.found && pen.foreground.empty() && pen.background.empty() && pen.attributes.empty();
+  return PenOf(capture, text) == SgrPen{};
 }
 
 std::vector<std::string> RowsOf(const std::string& screen, int count) {
@@ -321,6 +287,21 @@ std::string TmuxSession::PaneTty() {
     tty.pop_back();
   }
   return tty;
+}
+
+std::string TmuxSession::UnreadInput() {
+  std::string unread;
+  const int tty = open(PaneTty().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (tty < 0) {
+    throw std::runtime_error("cannot open the pane's terminal");
+  }
+  std::array<char, 256> buffer{};
+  ssize_t count = 0;
+  while ((count = read(tty, buffer.data(), buffer.size())) > 0) {
+    unread.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  close(tty);
+  return unread;
 }
 
 std::string TmuxSession::TerminalModesNow() {

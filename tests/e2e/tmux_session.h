@@ -7,9 +7,11 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/sgr.h"
 
 namespace hairylark::testing {
 
@@ -49,6 +51,9 @@ class TmuxSession {
   std::string Capture(bool with_escapes = false);
   // One row (1-based) of the plain capture, trailing blanks removed.
   std::string Row(int row);
+  // The visible screen with the last `lines` that scrolled off above it
+  // first, rows joined by '\n'.
+  std::string CaptureWithHistory(int lines, bool with_escapes = false);
 
   // Polls the screen until the predicate holds; false at the timeout.
   bool WaitUntil(const std::function<bool(const std::string& screen)>& ready,
@@ -86,6 +91,9 @@ class TmuxSession {
   int ProgramPid();
   // The pane's terminal device, e.g. /dev/pts/3.
   std::string PaneTty();
+  // What has been typed into the pane's terminal and not read: what the
+  // shell would read once the command has ended. Reading it takes it.
+  std::string UnreadInput();
   void Resize(int width, int height);
   // Runs a tmux command against this session's server and returns its output.
   std::string Tmux(const std::string& arguments);
@@ -100,16 +108,9 @@ class TmuxSession {
 std::string ReadTextFile(const std::string& path);
 
 // The pen the first `text` of a screen captured with escapes is drawn in,
-// from the SGR sequences before it: the parameters that set the foreground
-// and the background ("" for the terminal's own colour, "32", "38;5;130",
-// ...) and the attributes that are on (1 bold, 5 blink, 7 reverse, ...).
-struct CapturedPen {
-  bool found = false;  // whether the text is on the screen at all
-  std::string foreground;
-  std::string background;
-  std::set<int> attributes;
-};
-CapturedPen PenOf(const std::string& capture, const std::string& text);
+// from the SGR sequences before it; nothing when the text is not on the
+// screen. PenAt (tests/support/sgr.h) gives the pen at a row and column.
+std::optional<SgrPen> PenOf(const std::string& capture, const std::string& text);
 
 // Whether the text is drawn in the terminal's own colours, without bold,
 // blink, reverse or the like: what is typed after a program that gave its

@@ -114,22 +114,25 @@ TEST_F(AnimationTest, TheCascadeBuildsSevenStairsRightToLeftBottomUp) {
   show::DrawColourCascade(machine.console);
   const std::int64_t end = HundredthsNow();
 
+  // Each stair from row 21 up to its top, one block of two cells a row.
+  struct Stair {
+    int column;  // of the block's left cell
+    std::uint8_t attribute;
+    int top_row;
+  };
+  const Stair stairs[] = {{48, 0x09, 21}, {46, 0x0A, 20}, {44, 0x0B, 19}, {42, 0x0C, 18},
+                          {40, 0x0D, 17}, {38, 0x0E, 16}, {36, 0x0F, 15}};
   struct Block {
     int row;
     int column;
     std::uint8_t attribute;
   };
   std::vector<Block> wanted;
-  for (int stair = 1; stair <= 7; ++stair) {
-    for (int row = 21; row >= 22 - stair; --row) {
-      wanted.push_back(Block{row, 50 - 2 * stair, static_cast<std::uint8_t>(0x08 + stair)});
+  for (const Stair& stair : stairs) {
+    for (int row = 21; row >= stair.top_row; --row) {
+      wanted.push_back(Block{row, stair.column, stair.attribute});
     }
   }
-  ASSERT_EQ(wanted.size(), 28U);
-  EXPECT_EQ(wanted.front().row, 21);
-  EXPECT_EQ(wanted.front().column, 48);
-  EXPECT_EQ(wanted.back().row, 15);
-  EXPECT_EQ(wanted.back().column, 36);
 
   const std::vector<std::size_t> writes = WritesOnRows(recording, start, 15, 21);
   ASSERT_EQ(writes.size(), wanted.size());

@@ -8,42 +8,27 @@
 #include <set>
 
 #include "tests/show/recording.h"
+#include "tests/support/logo_slide.h"
 
 namespace hairylark::testing {
 namespace {
 
 using show::LogoLetters;
 
-struct LetterLayout {
-  char letter;
-  int top_row;
-  std::uint8_t attribute;
-  int width;
-  int target_column;
-  int frames;
-};
-
-// The logo as it must stand: HAIRY on rows 3-7, LARK on rows 9-13.
-constexpr LetterLayout kLayout[] = {
-    {'H', 3, 0x0A, 11, 2, 64}, {'A', 3, 0x0B, 9, 13, 53}, {'I', 3, 0x0C, 8, 21, 45},
-    {'R', 3, 0x0D, 9, 30, 36}, {'Y', 3, 0x0E, 8, 39, 27}, {'L', 9, 0x04, 9, 30, 36},
-    {'A', 9, 0x05, 9, 39, 27}, {'R', 9, 0x02, 9, 48, 18}, {'K', 9, 0x09, 8, 57, 9},
-};
-
 TEST(LogoTest, TheLetterTableHoldsNineLettersBuiltByTheRules) {
-  ASSERT_EQ(LogoLetters.size(), std::size(kLayout));
+  ASSERT_EQ(LogoLetters.size(), kLogoLetterPlaces.size());
   for (std::size_t index = 0; index < LogoLetters.size(); ++index) {
     const show::LogoLetter& letter = LogoLetters[index];
-    const LetterLayout& layout = kLayout[index];
-    SCOPED_TRACE(std::string("letter ") + std::to_string(index + 1) + " " + layout.letter);
+    const LogoLetterPlace& place = kLogoLetterPlaces[index];
+    SCOPED_TRACE(std::string("letter ") + std::to_string(index + 1) + " " + place.letter);
     EXPECT_EQ(letter.position, static_cast<int>(index) + 1);
-    EXPECT_EQ(letter.top_row, layout.top_row);
-    EXPECT_EQ(Attribute(letter.colour, 0), layout.attribute);
-    EXPECT_EQ(letter.target_column, layout.target_column);
+    EXPECT_EQ(letter.top_row, place.top_row);
+    EXPECT_EQ(Attribute(letter.colour, 0), place.attribute);
+    EXPECT_EQ(letter.target_column, place.target_column);
     ASSERT_NE(letter.glyph, nullptr);
     for (int row = 0; row < show::kGlyphRows; ++row) {
       const std::string_view bytes = letter.glyph->rows[row].View();
-      EXPECT_EQ(static_cast<int>(bytes.size()), layout.width) << "row " << row + 1;
+      EXPECT_EQ(static_cast<int>(bytes.size()), place.width) << "row " << row + 1;
       EXPECT_EQ(bytes.back(), ' ') << "the last column is blank, row " << row + 1;
       for (const char byte : bytes) {
         EXPECT_TRUE(byte == '\x20' || byte == '\xDB' || byte == '\xDC' || byte == '\xDF')
@@ -96,16 +81,15 @@ TEST_F(SlideLogoTest, EachLetterMovesFromColumn65ToItsPlaceOneColumnPerFrame) {
     }
   }
 
-  std::size_t next = 0;
-  for (const LetterLayout& layout : kLayout) {
-    SCOPED_TRACE(std::string("letter ") + layout.letter);
-    for (int frame = 0; frame < layout.frames; ++frame, ++next) {
-      ASSERT_LT(next, frames.size());
-      EXPECT_EQ(frames[next].top_row, layout.top_row);
-      EXPECT_EQ(frames[next].column, show::kSlideStartColumn - frame);
-    }
+  const std::vector<LogoFrame> wanted = LogoFrames();
+  ASSERT_EQ(frames.size(), wanted.size());
+  for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+    const LogoLetterPlace& place = kLogoLetterPlaces[wanted[frame].letter];
+    const std::string where =
+        std::string("letter ") + place.letter + ", frame " + std::to_string(frame + 1);
+    EXPECT_EQ(frames[frame].top_row, place.top_row) << where;
+    EXPECT_EQ(frames[frame].column, wanted[frame].column) << where;
   }
-  EXPECT_EQ(next, frames.size());
   EXPECT_EQ(frames.size(), 315U);
   EXPECT_EQ(updates.back().at_ns, updates[start].at_ns) << "the slide has no pause";
 }
@@ -116,13 +100,13 @@ TEST_F(SlideLogoTest, TheLettersRestInPlaceOnBlanksAndNothingReachesPastColumn75
   Cells expected{};
   expected.fill(ScreenCell{' ', kTitlePageBlank});
   for (std::size_t index = 0; index < LogoLetters.size(); ++index) {
-    const LetterLayout& layout = kLayout[index];
+    const LogoLetterPlace& place = kLogoLetterPlaces[index];
     for (int row = 0; row < show::kGlyphRows; ++row) {
       const std::string_view bytes = LogoLetters[index].glyph->rows[row].View();
-      for (int column = 0; column < layout.width; ++column) {
+      for (int column = 0; column < place.width; ++column) {
         expected[static_cast<std::size_t>(
-            CellIndex(layout.top_row + row, layout.target_column + column))] =
-            ScreenCell{static_cast<std::uint8_t>(bytes[column]), layout.attribute};
+            CellIndex(place.top_row + row, place.target_column + column))] =
+            ScreenCell{static_cast<std::uint8_t>(bytes[column]), place.attribute};
       }
     }
   }

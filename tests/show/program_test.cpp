@@ -16,6 +16,7 @@
 #include "show/caption.h"
 #include "show/logo.h"
 #include "show/pages.h"
+#include "tests/support/logo_slide.h"
 
 namespace hairylark::testing {
 namespace {
@@ -46,10 +47,8 @@ std::vector<std::string> ShowLines() {
   lines.emplace_back("*");
   Append(lines, show::kFootnoteRows);
 
-  for (const show::LogoLetter& letter : show::LogoLetters) {
-    for (int column = show::kSlideStartColumn; column >= letter.target_column; --column) {
-      Append(lines, letter.glyph->rows);
-    }
+  for (const LogoFrame& frame : LogoFrames()) {
+    Append(lines, show::LogoLetters[frame.letter].glyph->rows);
   }
 
   const char kFull = '\xDB';

@@ -1,6 +1,6 @@
 // The real show in a real terminal, read back through tmux: from the first
-// page to the finished title page, and the cursor shown at row 16, column 1
-// once the last key has ended it.
+// page to the finished title page, which stays once the last key has ended
+// it, with the cursor shown at column 1 of the line below it.
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,11 @@ TEST(ShowTerminalTest, TheShowReachesItsFinishedTitlePageAndEndsWithTheCursorSho
 
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
-  // tmux counts from 0: row 16, column 1 is y 15, x 0.
-  EXPECT_EQ(session.Tmux("display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'"), "15 0 1\n");
+  // The page filled the terminal: the line below it scrolled its first row
+  // into the history.
+  EXPECT_EQ(RowsOf(session.CaptureWithHistory(1), 25), wanted);
+  // tmux counts from 0: row 25, column 1 is y 24, x 0.
+  EXPECT_EQ(session.Tmux("display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'"), "24 0 1\n");
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
 }
 

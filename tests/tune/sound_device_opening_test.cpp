@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "hairylark/simulated.h"
@@ -29,8 +31,25 @@ class HeldOpening {
     };
   }
   void Release() {
-    released = true;
-    release_.set_value();
+    if (!released.exchange(true)) {
+      release_.set_value();
+    }
+  }
+  // Whether the action returns while the opening still holds. Were it to
+  // wait for the opening, a watchdog lets the opening go after a while so
+  // that the action returns, too late.
+  bool ReturnsWhileHeld(const std::function<void()>& action) {
+    std::promise<void> returned;
+    std::thread watchdog([this, done = returned.get_future()] {
+      if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        Release();
+      }
+    });
+    action();
+    const bool held = !released;
+    returned.set_value();
+    watchdog.join();
+    return held;
   }
   // Read only once the opening has ended.
   const std::vector<RecordedTones::Event>& Events() const { return device_->Events(); }
@@ -59,31 +78,17 @@ ScheduledSound ToneAt(std::int64_t start_tick) {
 TEST(SoundDeviceOpeningTest, TheProgramGoesOnWhileTheDeviceOpensAndNoSoundIsLost) {
   HeldOpening opening;
   {
-    // The constructor returns while the opening is still held: nothing waits.
-    BackgroundOpenedOutput output(opening.Opener());
-    EXPECT_FALSE(opening.released);
-
-    // Silence before the device is open does not wait for it. Were it to
-    // wait, the watchdog would end the wait, too late.
-    std::promise<void> silence_returned;
-    std::thread watchdog([&opening, returned = silence_returned.get_future()] {
-      if (returned.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        opening.Release();
-      }
-    });
-    output.Silence(0);
-    const bool silence_waited = opening.released;
-    silence_returned.set_value();
-    watchdog.join();
-    if (!silence_waited) {
-      opening.Release();
-    }
-    EXPECT_FALSE(silence_waited);
+    // Neither the constructor nor silence before the device is open waits
+    // for it.
+    std::optional<BackgroundOpenedOutput> output;
+    EXPECT_TRUE(opening.ReturnsWhileHeld([&] { output.emplace(opening.Opener()); }));
+    EXPECT_TRUE(opening.ReturnsWhileHeld([&] { output->Silence(0); }));
+    opening.Release();
 
     // The first sound waits for the device and reaches it.
-    output.Start(ToneAt(0));
-    output.Start(ToneAt(100));
-    output.Silence(TicksToNs(200));
+    output->Start(ToneAt(0));
+    output->Start(ToneAt(100));
+    output->Silence(TicksToNs(200));
     const std::vector<RecordedTones::Event>& events = opening.Events();
     ASSERT_EQ(events.size(), 3U);
     EXPECT_EQ(events[0].kind, RecordedTones::Event::Kind::kStart);
@@ -110,8 +115,10 @@ TEST(SoundDeviceOpeningTest, NoDeviceIsSilenceAndAnEndDuringTheOpeningWaitsForIt
   {
     BackgroundOpenedOutput output(none.Opener(/*gives_device=*/false));
     none.Release();
-    output.Start(ToneAt(0));
-    output.Silence(0);
+    // Every sound and silence goes nowhere, the later ones too.
+    EXPECT_NO_THROW(output.Start(ToneAt(0)));
+    EXPECT_NO_THROW(output.Silence(0));
+    EXPECT_NO_THROW(output.Start(ToneAt(100)));
   }
   HeldOpening held;
   std::thread releaser;

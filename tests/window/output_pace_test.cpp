@@ -4,6 +4,7 @@
 
 #include "hairylark/blink.h"
 #include "hairylark/simulated.h"
+#include "tests/support/logo_slide.h"
 
 namespace hairylark {
 namespace {
@@ -20,17 +21,10 @@ class LateClock : public SimulatedClock {
   std::int64_t late_ns_;
 };
 
-// The logo slide of the show: 315 frames of five Locate / PrintLine pairs,
-// each row as wide as its letter.
+// The show's logo slide, with stand-in glyphs, on a screen paced as a
+// display paces it.
 std::int64_t LogoSlideNs(PaceMode mode, std::int64_t late_ns = 0,
                          std::int64_t slack_ns = kPaceSlackNs) {
-  struct Letter {
-    int width;
-    int target;
-    int top;
-  };
-  const Letter letters[] = {{11, 2, 3}, {9, 13, 3}, {8, 21, 3}, {9, 30, 3}, {8, 39, 3},
-                            {9, 30, 9}, {9, 39, 9}, {9, 48, 9}, {8, 57, 9}};
   LateClock clock(late_ns);
   OutputPace pace(clock, mode, slack_ns);
   Screen screen;
@@ -38,24 +32,22 @@ std::int64_t LogoSlideNs(PaceMode mode, std::int64_t late_ns = 0,
   screen.ClearScreen();
   pace.Pay(screen.TakeChanges());
   const std::int64_t start = clock.MonotonicNs();
-  for (const Letter& letter : letters) {
-    const std::string row(static_cast<std::size_t>(letter.width), '\xDB');
-    for (int column = 65; column >= letter.target; --column) {
-      for (int line = 0; line < 5; ++line) {
-        screen.Locate(letter.top + line, column, 0);
-        pace.Pay(screen.TakeChanges());
-        screen.PrintLine(row);
-        pace.Pay(screen.TakeChanges());
-      }
-    }
-  }
+  testing::DrawLogoSlide([&](int row, int column, std::string_view bytes) {
+    screen.Locate(row, column, 0);
+    pace.Pay(screen.TakeChanges());
+    screen.PrintLine(bytes);
+    pace.Pay(screen.TakeChanges());
+  });
   return clock.MonotonicNs() - start;
 }
 
 TEST(OutputPace, TheLogoSlideTakesAsLongAsOnThePc) {
-  const double seconds = static_cast<double>(LogoSlideNs(PaceMode::kPc)) / kNanosPerSecond;
-  EXPECT_GT(seconds, 2.0);
-  EXPECT_LT(seconds, 4.0);
+  // 315 frames of five rows, each a Locate (0.12 ms) and a PrintLine
+  // (0.12 ms and 0.16 ms a cell): 3150 updates and 14410 cells, 2.6836 s,
+  // less what is still owed at the end (below the slack of 4 ms).
+  const std::int64_t paced_ns = LogoSlideNs(PaceMode::kPc);
+  EXPECT_LE(paced_ns, 2'683'600'000);
+  EXPECT_GE(paced_ns, 2'679'600'000);
   EXPECT_EQ(LogoSlideNs(PaceMode::kOff), 0);
 }
 
@@ -87,8 +79,8 @@ TEST(OutputPace, ChargesPerUpdateAndPerCellUpToOneRow) {
   }
   ScreenChanges whole_page;
   whole_page.cells.set();
-  EXPECT_EQ(PcUpdateCostNs(cursor_only), kPacePerUpdateNs);
-  EXPECT_EQ(PcUpdateCostNs(one_row), kPacePerUpdateNs + kColumns * kPacePerCellNs);
+  EXPECT_EQ(PcUpdateCostNs(cursor_only), 120'000) << "0.12 ms an update";
+  EXPECT_EQ(PcUpdateCostNs(one_row), 12'920'000) << "and 0.16 ms for each of the 80 cells";
   EXPECT_EQ(PcUpdateCostNs(whole_page), PcUpdateCostNs(one_row)) << "a clear costs one row";
 
   // Text written over the same text changes no cell, but took its time.
@@ -118,8 +110,10 @@ TEST(OutputPace, CarriesSmallDebtsAndNeverLetsIdleTimeCount) {
     pace.Pay(cursor_only);
     ++updates;
   }
-  EXPECT_EQ(clock.MonotonicNs(), updates * kPacePerUpdateNs);
-  EXPECT_GT(updates * kPacePerUpdateNs, kPaceSlackNs);
+  // 33 updates of 0.12 ms owe 3.96 ms, within the slack of 4 ms; the 34th
+  // is slept off with them.
+  EXPECT_EQ(updates, 34);
+  EXPECT_EQ(clock.MonotonicNs(), 4'080'000);
   // A long wait (a key) pays no debt in advance for later output.
   clock.Advance(kNanosPerSecond);
   const std::int64_t after_wait = clock.MonotonicNs();

@@ -4,12 +4,14 @@
 
 #include <random>
 
+#include "tests/support/pc_colours.h"
 #include "tests/window/test_font.h"
 
 namespace hairylark {
 namespace {
 
 using testing::PatternFont;
+using testing::PcColour;
 
 constexpr int kMargin = kDefaultBorderMarginPx;
 
@@ -75,6 +77,24 @@ TEST(PagePicture, DrawsEachGlyphInItsForegroundOnItsBackground) {
   }
 }
 
+TEST(PagePicture, EveryForegroundAndBackgroundIsThePcsColour) {
+  const Font font = PatternFont();
+  PageContent page = BlankPage();
+  for (int colour = 0; colour < 16; ++colour) {
+    SetCell(page, 1, colour + 1, 0xDB, static_cast<std::uint8_t>(colour));
+  }
+  for (int colour = 0; colour < 8; ++colour) {
+    SetCell(page, 2, colour + 1, kBlank, static_cast<std::uint8_t>(colour << 4 | 0x0F));
+  }
+  const Picture picture = RenderPage(font, page);
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(CellPixel(picture, 1, colour + 1, 4, 8), PcColour(colour)) << "foreground " << colour;
+  }
+  for (int colour = 0; colour < 8; ++colour) {
+    EXPECT_EQ(CellPixel(picture, 2, colour + 1, 4, 8), PcColour(colour)) << "background " << colour;
+  }
+}
+
 TEST(PagePicture, BlinkingCellsShowTheirGlyphOnlyInTheOnPhase) {
   struct Case {
     std::uint8_t attribute;
@@ -112,7 +132,7 @@ TEST(PagePicture, FillsTheMarginWithTheBorderColour) {
     page.border = border;
     SetCell(page, 1, 1, 0xDB, 0x0F);
     const Picture picture = RenderPage(font, page);
-    const Rgb expected = kPcPalette[static_cast<std::size_t>(border)];
+    const Rgb expected = PcColour(border);
     const int right = picture.width_px - 1;
     const int bottom = picture.height_px - 1;
     for (const auto& [x, y] : {std::pair{0, 0},

@@ -13,39 +13,19 @@
 #include <string>
 
 #include "tests/e2e/tmux_session.h"
-#include "tests/window/temp_directory.h"
+#include "tests/support/installed_programs.h"
 
 namespace hairylark::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the programs, installed by the build's own install rules.
-class InstalledPrograms {
- public:
-  InstalledPrograms() : prefix_("sdl-module") {
-    const std::string command = ShellQuote(HAIRYLARK_CMAKE_COMMAND) + " --install " +
-                                ShellQuote(HAIRYLARK_BUILD_DIR) + " --prefix " +
-                                ShellQuote(prefix_.path().string()) + " >/dev/null";
-    installed_ = std::system(command.c_str()) == 0;
-  }
-
-  bool installed() const { return installed_; }
-  std::string Flipsie() const { return (prefix_.path() / "bin" / "flipsie").string(); }
-  // Where the board picture is installed, and FLIPSIE runs.
-  std::string DataDirectory() const { return (prefix_.path() / "share" / "hairylark").string(); }
-  // As the program sees it from its own file, symbolic links resolved.
-  fs::path Module() const {
-    return fs::weakly_canonical(prefix_.path() / HAIRYLARK_SDL_MODULE_DIR / kModuleFile);
-  }
-  std::string File(const std::string& name) const { return prefix_.File(name); }
-
-  static constexpr const char* kModuleFile = HAIRYLARK_SDL_MODULE_FILE;
-
- private:
-  TempDirectory prefix_;
-  bool installed_ = false;
-};
+// The programs' installed module, as a program sees it from its own file,
+// symbolic links resolved.
+fs::path InstalledModule(const InstalledPrograms& programs) {
+  return fs::weakly_canonical(programs.prefix() / HAIRYLARK_SDL_MODULE_DIR /
+                              HAIRYLARK_SDL_MODULE_FILE);
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,10 +76,10 @@ class SdlModuleTest : public ::testing::Test {
       GTEST_SKIP() << "tmux is not installed";
     }
     ASSERT_TRUE(programs_.installed());
-    ASSERT_TRUE(fs::exists(programs_.Module()));
+    ASSERT_TRUE(fs::exists(InstalledModule(programs_)));
   }
 
-  InstalledPrograms programs_;
+  InstalledPrograms programs_{"sdl-module"};
 };
 
 TEST_F(SdlModuleTest, AProgramFindsItsModuleInstalledBesideItAndInTheBuildTree) {
@@ -120,7 +100,7 @@ TEST_F(SdlModuleTest, AProgramFindsItsModuleInstalledBesideItAndInTheBuildTree) 
 }
 
 TEST_F(SdlModuleTest, WithoutAWorkingModuleTheSoundIsSilentAndTheWindowSaysWhyInOneLine) {
-  const fs::path module = programs_.Module();
+  const fs::path module = InstalledModule(programs_);
   const std::string real_module = ReadBytes(module);
   // The module with another name for libSDL2, as on a machine without it.
   std::string without_sdl = real_module;

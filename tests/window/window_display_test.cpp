@@ -13,6 +13,7 @@
 #include "hairylark/console.h"
 #include "hairylark/output_pace.h"
 #include "hairylark/simulated.h"
+#include "tests/support/pc_colours.h"
 #include "tests/window/test_font.h"
 
 namespace hairylark {
@@ -46,7 +47,7 @@ class WindowTest : public ::testing::Test {
   void ExpectWindowShows(const Picture& expected, int border) {
     const Picture shot = window_->Screenshot();
     const PageScale scale = window_->Scale();
-    const Rgb border_rgb = kPcPalette[static_cast<std::size_t>(border)];
+    const Rgb border_rgb = testing::PcColour(border);
     int differing = 0;
     for (int y = 0; y < shot.height_px; ++y) {
       for (int x = 0; x < shot.width_px; ++x) {
@@ -342,7 +343,12 @@ TEST_F(WindowConsoleTest, KeepsThePcsOutputSpeedUnlessPacingIsOff) {
     });
     const std::int64_t elapsed = clock_.MonotonicNs() - start;
     if (pace == PaceMode::kPc) {
-      EXPECT_GE(elapsed, 20 * 40 * kPacePerCellNs);
+      // 20 rows of a Locate (0.12 ms) and a PrintLine of 40 cells (6.52 ms),
+      // the first Locate with the first page (a row's worth, 12.92 ms), and
+      // the cursor shown at the end (0.12 ms): 145.72 ms, less the last
+      // debt of up to 4 ms.
+      EXPECT_LE(elapsed, 145'720'000);
+      EXPECT_GE(elapsed, 141'720'000);
     } else {
       EXPECT_EQ(elapsed, 0);
     }

@@ -2,36 +2,167 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
+#include "hairylark/font.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/child_process.h"
 #include "tests/window/temp_directory.h"
 
 namespace hairylark::testing {
 namespace {
 
-TEST(WindowProgram, WithoutAWindowSaysSoInOneLineAndUsesTheTerminal) {
-  if (!TmuxSession::Available()) {
-    GTEST_SKIP() << "tmux is not installed";
+// A program asked for a window where none can open, in a real terminal,
+// its standard error in a file.
+class NoWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
   }
-  const TempDirectory directory("window");
-  const std::string errors = directory.File("errors.txt");
+
+  // What standard error said: one line, the window's problem and that the
+  // terminal is used.
+  void ExpectOneLineThatTheTerminalIsUsed() const {
+    const std::string message = ReadTextFile(errors_);
+    EXPECT_EQ(message.rfind("HAIRYLARK_DISPLAY=window: ", 0), 0U) << message;
+    EXPECT_NE(message.find("; using the terminal\n"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+  }
+
+  const TempDirectory directory_{"no-window"};
+  const std::string errors_ = directory_.File("errors.txt");
+};
+
+TEST_F(NoWindowTest, WithoutAWindowSaysSoInOneLineAndUsesTheTerminal) {
   TmuxSession::Options options;
   options.environment = {{"HAIRYLARK_DISPLAY", "window"}, {"SDL_VIDEODRIVER", "no-such-driver"}};
   // The board picture the build made lies next to the program.
   options.working_directory = std::filesystem::path(FLIPSIE_PATH).parent_path().string();
-  TmuxSession session(ShellQuote(FLIPSIE_PATH) + " 2>" + ShellQuote(errors), options);
+  TmuxSession session(ShellQuote(FLIPSIE_PATH) + " 2>" + ShellQuote(errors_), options);
   ASSERT_TRUE(session.WaitForText("Press Any Key . . ."));
   session.Type("x");
   ASSERT_TRUE(session.WaitForText("HAIRYLARK SOFTWARE:  FLIPSIE"));
   session.Type("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
-  const std::string message = ReadTextFile(errors);
-  EXPECT_EQ(message.rfind("HAIRYLARK_DISPLAY=window: ", 0), 0U) << message;
-  EXPECT_NE(message.find("; using the terminal\n"), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+  ExpectOneLineThatTheTerminalIsUsed();
 }
+
+// With no display SDL falls back to a video driver that shows nothing; a
+// window there could never get a key. Unless the user names that driver,
+// it counts as no window at all.
+TEST_F(NoWindowTest, WithNoDisplayTheShowRunsToItsEndInTheTerminal) {
+  TmuxSession::Options options;
+  options.environment = {{"HAIRYLARK_DISPLAY", "window"},
+                         {"HAIRYLARK_PACE", "off"},
+                         {"HAIRYLARK_AUDIO", "off"},
+                         // Where Wayland's own library would look, so that it does not
+                         // complain of a session without one.
+                         {"XDG_RUNTIME_DIR", directory_.path().string()}};
+  TmuxSession session("unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; printf 12345 | " +
+                          ShellQuote(HAIRYLAR_PATH) + " 2>" + ShellQuote(errors_),
+                      options);
+  EXPECT_EQ(session.WaitForExit(std::chrono::seconds(20)), 0) << session.Capture();
+  EXPECT_NE(session.Capture().find("P R O D U C T I O N S"), std::string::npos)
+      << "the finished title page, in the terminal\n"
+      << session.Capture();
+  ExpectOneLineThatTheTerminalIsUsed();
+}
+
+#ifdef HAIRYLARK_HAS_WINDOW
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> chunk{};
+    for (std::size_t got = 0; (got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
+      output.append(chunk.data(), got);
+    }
+    pclose(pipe);
+  }
+  return output;
+}
+
+// What a desktop entry says after "KEY=", up to the end of its line.
+std::string EntryValue(const std::string& entry_file, const std::string& key) {
+  const std::string entry = ReadTextFile(entry_file);
+  const std::size_t at = entry.find("\n" + key + "=");
+  if (at == std::string::npos) {
+    return "";
+  }
+  const std::size_t start = at + key.size() + 2;
+  return entry.substr(start, entry.find('\n', start) - start);
+}
+
+// A desktop groups a program's windows under its entry by the class the
+// entry names in StartupWMClass: each program's window on a real X server
+// (Xvfb) must carry that class.
+TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
+  if (Output("command -v Xvfb && command -v xprop && command -v xwininfo").find("xwininfo") ==
+      std::string::npos) {
+    GTEST_SKIP() << "Xvfb, xprop or xwininfo is not installed (xvfb, x11-utils)";
+  }
+  if (!std::filesystem::exists(kConsoleDataFontPath) && !std::filesystem::exists(kUnifontHexPath)) {
+    GTEST_SKIP() << "no PC font is installed (console-data or unifont)";
+  }
+  ChildOptions server_options;
+  server_options.argv = {"/bin/sh", "-c",
+                         "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>/dev/null"};
+  ChildProcess server(server_options);
+  ASSERT_TRUE(server.ReadUntil([](const std::string& output) {
+    return output.find('\n') != std::string::npos;
+  })) << "Xvfb gave no display number";
+  std::string display = server.Output();
+  display.resize(display.find('\n'));
+  display.insert(0, 1, ':');
+
+  const struct {
+    const char* program;
+    const char* title;
+    const char* entry;
+  } cases[] = {
+      {HAIRYLAR_PATH, "HAIRYLAR", "hairylar.desktop"},
+      {FLIPSIE_PATH, "FLIPSIE", "flipsie.desktop"},
+  };
+  for (const auto& c : cases) {
+    const std::string wanted =
+        EntryValue(std::string(DESKTOP_ENTRIES_DIR) + "/" + c.entry, "StartupWMClass");
+    ASSERT_FALSE(wanted.empty()) << c.entry;
+    ChildOptions options;
+    options.argv = {c.program};
+    options.environment = {
+        {"DISPLAY", display}, {"HAIRYLARK_DISPLAY", "window"}, {"HAIRYLARK_AUDIO", "off"}};
+    ChildProcess program(options);
+    const std::string x = "DISPLAY=" + display + " ";
+    std::string window_id;
+    for (int attempt = 0; attempt < 100 && window_id.empty(); ++attempt) {
+      const std::string tree = Output(x + "xwininfo -root -tree 2>/dev/null");
+      const std::size_t title = tree.find(std::string("\"") + c.title + "\"");
+      if (title != std::string::npos) {
+        const std::size_t id = tree.rfind("0x", title);
+        window_id = tree.substr(id, tree.find(' ', id) - id);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    ASSERT_FALSE(window_id.empty()) << c.title << ": no window came";
+    const std::string wm_class = Output(x + "xprop -id " + window_id + " WM_CLASS");
+    EXPECT_NE(wm_class.find("\"" + wanted + "\""), std::string::npos)
+        << c.entry << " names " << wanted << "; the window has " << wm_class;
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 128 + SIGTERM) << c.title;
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace hairylark::testing

@@ -9,10 +9,15 @@
 // Esc is only told from the start of a sequence by the time that follows it,
 // so the caller also hands in the passing time (Expire) and asks when it
 // matters next (Deadline).
+//
+// The terminal's answers to questions the console asked it come in among
+// the keys: CSI ? ... final byte, which no key sends. They never become
+// keys; the decoder keeps them for TakeReports.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hairylark/devices.h"
 
@@ -35,6 +40,7 @@ class KeyDecoder {
     kUtf8Tail1,      // a UTF-8 character that needs one more byte
     kUtf8Tail2,
     kUtf8Tail3,
+    kReport,  // ESC [ ?: the terminal answers
   };
 
   // One byte that arrived at now_ns; appends the keys it completes. A
@@ -46,6 +52,9 @@ class KeyDecoder {
   // nothing is pending.
   std::optional<std::int64_t> Deadline() const;
   State CurrentState() const { return state_; }
+  // The terminal's answers read so far, each as what followed ESC [ (for
+  // example "?2026;2$y"), and forgets them.
+  std::vector<std::string> TakeReports();
 
  private:
   void Step(std::uint8_t byte, std::string& keys);
@@ -55,7 +64,9 @@ class KeyDecoder {
   std::int64_t last_byte_ns_ = 0;
   char32_t character_ = 0;  // the UTF-8 character being put together
   int character_length_ = 0;
-  bool alt_ = false;  // an Esc came before the character
+  bool alt_ = false;    // an Esc came before the character
+  std::string report_;  // the answer being read
+  std::vector<std::string> reports_;
 };
 
 }  // namespace hairylark

@@ -1,7 +1,16 @@
 #pragma once
-// The console's display on a terminal: the renderer's bytes written out,
-// paced like the PC's text screen (hairylark/output_pace.h), with the
-// emulated blink, and redrawn after a resize or a resume.
+// The console's display on a terminal: the renderer's bytes written out a
+// frame at a time, paced like the PC's text screen (hairylark/output_pace.h),
+// with the emulated blink, and redrawn after a resize or a resume.
+//
+// A frame is what the program changed between two of its waits, or until
+// it writes over a cell it has already written since the last one (the
+// next step of an animation): one step of the logo slide, one piece of the
+// caption. It goes out in one write, wrapped in synchronized output where
+// the terminal has it, so that the terminal never shows it half drawn. The
+// pacing still sleeps update by update: it decides when a frame goes, not
+// where it is cut. Only the program's first update goes out at once, so
+// that the terminal shows without delay that the program has begun.
 
 #include <bitset>
 #include <cstdint>
@@ -19,8 +28,8 @@ namespace hairylark {
 // by the program's thread.
 enum class TerminalEvent { kNone, kResized, kSuspendRequested, kContinued };
 
-// What the display needs of its terminal besides the output: its size and
-// its signals. Tests hand in their own.
+// What the display needs of its terminal besides the output: its size,
+// its signals and what it has said of itself. Tests hand in their own.
 class TerminalPort {
  public:
   virtual ~TerminalPort() = default;
@@ -33,13 +42,22 @@ class TerminalPort {
   // Reads what the keyboard has sent so far, so that every key carries the
   // moment it came even while the program draws.
   virtual void PumpInput() = 0;
+  // Whether the terminal has said that it draws synchronized output (DEC
+  // private mode 2026): what comes between CSI ? 2026 h and CSI ? 2026 l
+  // shows at once.
+  virtual bool SynchronizesOutput() { return false; }
 };
+
+// How long the note that the terminal is smaller than the page stays on
+// its top row at the start.
+inline constexpr std::int64_t kSmallTerminalNoteNs = 3 * kNanosPerSecond;
 
 class TerminalDisplay : public Display {
  public:
   TerminalDisplay(OutputStream& out, Clock& clock, TerminalPort& port, const Settings& settings);
-  // Gives the terminal back: colours reset, the cursor shown where the
-  // console's cursor stands. The page stays.
+  // Sends the last frame and gives the terminal back: the page stays with
+  // its blinking cells on, the colours reset, the cursor shown at column 1
+  // of the line below the page.
   ~TerminalDisplay() override;
 
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -47,17 +65,27 @@ class TerminalDisplay : public Display {
 
   void Show(const Screen& screen, const ScreenChanges& changes) override;
   void Idle(const Screen& screen) override;
+  void AwaitKey(const Screen& screen) override;
 
-  // When the display next needs Idle: the next blink phase. None when
-  // nothing on the screen depends on time.
+  // When the display next needs Idle: the next blink phase, or the end of
+  // the note on a small terminal. None when nothing on the screen depends
+  // on time.
   std::optional<std::int64_t> NextDeadlineNs() const;
 
  private:
   // Acts on the terminal's events: a suspend, a resume, a new size.
   void ServeEvents();
-  // Draws the cells given, the blinking ones too when the blink phase has
-  // changed, and rings the bell.
+  // Draws the cells given into the frame, the blinking ones too when the
+  // blink phase has changed, and rings the bell.
   void Draw(const Screen& screen, std::bitset<kCellCount> cells, int bells);
+  // Sends the frame drawn so far, with the cursor where the console's
+  // stands unless the terminal is about to be given back.
+  enum class Cursor { kPlace, kLeave };
+  void SendFrame(Cursor cursor = Cursor::kPlace);
+  // Writes the frame in one piece.
+  void Send(const std::string& frame);
+  // Sends the frame and gives the terminal back (hairylark::~TerminalDisplay).
+  void GiveBack();
 
   OutputStream& out_;
   Clock& clock_;
@@ -68,7 +96,13 @@ class TerminalDisplay : public Display {
   std::int64_t drawn_blink_phase_ = 0;  // phases since the epoch; even ones are on
   bool has_blinking_cells_ = false;
   CursorState cursor_{};
-  std::string buffer_;
+  std::string frame_;
+  std::bitset<kCellCount> frame_written_;  // the cells the program wrote in this frame
+  bool frame_open_ = false;                // something changed since the last frame went
+  bool sent_anything_ = false;
+  std::string note_;  // the small terminal's note, until it is drawn
+  std::optional<std::int64_t> note_until_ns_;
+  std::string sending_;
 };
 
 }  // namespace hairylark

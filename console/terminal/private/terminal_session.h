@@ -2,10 +2,21 @@
 // What a Terminal (hairylark/terminal.h) is made of: the terminal's modes,
 // size and signals, its display (terminal_display.h) and its keys
 // (key_decoder.h). Everything is given back when it goes: the
-// terminal's own modes, the colours reset, the cursor shown where the
-// console's cursor stands, and the page left on the screen.
+// terminal's own modes, the colours reset, the page left on the screen and
+// the cursor on the line below it.
+//
+// Where standard input and output are one terminal, the session asks it at
+// start whether it has synchronized output (DECRQM for mode 2026, then
+// primary device attributes, which every terminal answers, to know when it
+// is done). Nothing waits for the answers: the first page goes out at
+// once, and frames are wrapped from the answer on. Answers are read with
+// the keys and never become keys; before the terminal is given back (at the
+// end, or for a suspend) the session waits for the last of them, half a
+// second after asking at most, so that none reaches the shell.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "hairylark/devices.h"
 #include "hairylark/settings.h"
@@ -35,14 +46,24 @@ class TerminalSession : public TerminalPort {
   TerminalEvent TakeEvent() override;
   void Suspend() override;
   void PumpInput() override;
+  bool SynchronizesOutput() override { return synchronizes_output_; }
 
  private:
   class Keys;
+
+  // What the terminal answered (KeyDecoder::TakeReports).
+  void TakeAnswers(const std::vector<std::string>& answers);
+  // Reads the keys until the terminal has answered, or the wait is over.
+  void AwaitAnswers();
 
   // Built in this order and given back in the reverse one: the display's
   // last bytes go out while the console's modes still hold, the terminal's
   // own modes come back last.
   int output_fd_;
+  Clock& clock_;
+  bool awaiting_answers_ = false;
+  std::int64_t asked_ns_ = 0;
+  bool synchronizes_output_ = false;
   TerminalModes modes_;
   TerminalSignals signals_;
   TerminalSignalRouting routing_;

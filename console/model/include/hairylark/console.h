@@ -87,7 +87,8 @@ class Console {
   // Waits until the monotonic deadline, honouring breaks and termination.
   void WaitUntil(std::int64_t monotonic_ns, bool honour_break);
   // One key, or kEndOfInput; keeps the display serviced while it waits.
-  KeyPoll NextKey();
+  // Where a break is a key, a break request ends the wait as a key does.
+  KeyPoll NextKey(bool break_is_a_key = false);
 
   Screen screen_;
   ConsoleDevices devices_;

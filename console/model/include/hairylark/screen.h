@@ -48,6 +48,9 @@ struct ScreenChanges {
   // Cells stored by text operations, changed or not: rewriting a cell with
   // what it held took the PC as long as any write, which pacing needs.
   int cells_written = 0;
+  // Which cells were stored, changed or not: an animation that draws over
+  // its own cells has begun its next frame.
+  std::bitset<kCellCount> written;
   int bells = 0;
   bool cursor = false;  // position or visibility
   bool border = false;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace hairylark {
 
@@ -29,8 +30,13 @@ struct Settings {
 // Looks a variable up; nullptr when it is not set.
 using Environment = std::function<const char*(const char* name)>;
 
-// Reads the settings. A bad value adds one line to `warnings` naming the
-// variable and its accepted values, and the default is used.
+// Reads the settings. Values are matched ignoring case; HAIRYLARK_COLOR
+// is read where HAIRYLARK_COLOUR is not set. A bad value adds one line to
+// `warnings` naming the variable, its accepted values and the value used
+// instead, the default.
 Settings ReadSettings(const Environment& environment, std::string& warnings);
+
+// The settings as a program's --help lists them, one line each.
+std::string_view SettingsHelp();
 
 }  // namespace hairylark

@@ -1,9 +1,11 @@
 #pragma once
-// The machine's own clock, and standard input and output when they are
-// redirected to files or pipes.
+// The machine's own clock, standard input and output when they are
+// redirected to files or pipes, and the program's own file.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "hairylark/devices.h"
 
@@ -49,5 +51,16 @@ class FdKeys : public KeySource {
   std::size_t next_ = 0;
   bool ended_ = false;
 };
+
+// Text from outside (a file name, an argument) as a part of one line of a
+// message: control characters, a newline or an escape sequence among
+// them, shown as '?', as ls shows them.
+std::string Printable(std::string_view text);
+
+// The file the running program was started from, symbolic links resolved
+// (/proc/self/exe); empty when the system does not say. What an install
+// puts beside the program (its data, its modules) is found from here, never
+// from the current directory or the environment.
+std::filesystem::path OwnProgramFile();
 
 }  // namespace hairylark

@@ -1,8 +1,8 @@
 #pragma once
 // The console on a real terminal: its display and its keys. Everything is
 // given back when it goes: the terminal's own modes, the colours reset, the
-// cursor shown where the console's cursor stands, and the page left on the
-// screen.
+// page left on the screen with its blinking cells on, and the cursor shown
+// at column 1 of the line below it.
 
 #include <memory>
 

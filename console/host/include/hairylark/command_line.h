@@ -1,0 +1,50 @@
+#pragma once
+// A program's command line, as GNU programs take theirs: -h or --help
+// prints a short usage, -V or --version the name and version, both to
+// standard output with exit status 0; any other argument is one line on
+// standard error naming it and --help, with exit status 2. With no
+// argument the program runs.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace hairylark {
+
+inline constexpr int kUsageErrorStatus = 2;
+
+enum class CommandLineAction { kRun, kHelp, kVersion, kUsageError };
+
+struct CommandLine {
+  CommandLineAction action = CommandLineAction::kRun;
+  std::string problem;  // for kUsageError: "unknown option '--colour'"
+
+  friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+// Reads the arguments that follow the program's name. The first of a help
+// option, a version option or a wrong argument decides; short options may
+// be grouped (-hV); "--" ends the options, and the program takes no other
+// argument.
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments);
+
+struct ProgramIdentity {
+  std::string_view name;     // as it is typed: "hairylar"
+  std::string_view version;  // "1.1"
+  // What the program is, its keys, its files: the --help text between the
+  // usage line and the options.
+  std::string_view about;
+};
+
+// What --help prints: the usage line, `about`, the options and the
+// settings.
+std::string HelpText(const ProgramIdentity& program);
+
+// Acts on the command line: prints the help or the version, or the usage
+// error. The exit status when that ends the program; nullopt when the
+// program is to run.
+std::optional<int> HandleCommandLine(int argc, const char* const argv[],
+                                     const ProgramIdentity& program);
+
+}  // namespace hairylark

@@ -121,20 +121,28 @@ function FigureSize(options, table) {
 async function FigureLoad(context, options, table) {
   console.log(`load: ${options.loads} loads of hairylar.html, from navigation to page 1's first cells`);
   const browser = await context.Launch();
-  const times = [];
-  for (let load = 0; load < options.loads; ++load) {
-    const page = await OpenPage(browser, `${context.origin}/hairylar.html`);
-    await WaitForMarks(page, kFirstCellsMark, 1);
-    times.push(await page.evaluate((mark) => performance.getEntriesByName(mark)[0].startTime,
-                                   kFirstCellsMark));
-    await page.close();
-  }
+  // From navigation to the mark, over `loads` loads of `url`. The first
+  // load compiles the module; later ones find it in the cache.
+  const loads = async (url) => {
+    const times = [];
+    for (let load = 0; load < options.loads; ++load) {
+      const page = await OpenPage(browser, url);
+      await WaitForMarks(page, kFirstCellsMark, 1);
+      times.push(await page.evaluate((mark) => performance.getEntriesByName(mark)[0].startTime,
+                                     kFirstCellsMark));
+      await page.close();
+    }
+    return { first: times[0], later: times.slice(1) };
+  };
+  const floor = await loads(`${context.origin}/bench/canvas.html`);
+  const show = await loads(`${context.origin}/hairylar.html`);
   await browser.close();
-  // The first load compiles the module; later ones find it in the cache.
-  const later = times.slice(1);
+  table.Add('reference: a page without a module draws its canvas', '(Chromium)',
+            `median ${Median(floor.later).toFixed(1)} ms, worst ${Math.max(...floor.later).toFixed(1)} ms`,
+            null);
   table.Add('page load to page 1\'s first cells', '<= 50 ms',
-            `median ${Median(later).toFixed(1)} ms, worst ${Math.max(...later).toFixed(1)} ms, ` +
-            `first load ${times[0].toFixed(1)} ms`, Median(later) <= 50);
+            `median ${Median(show.later).toFixed(1)} ms, worst ${Math.max(...show.later).toFixed(1)} ms, ` +
+            `first load ${show.first.toFixed(1)} ms`, Median(show.later) <= 50);
 }
 
 async function FigureIdle(context, options, table) {

@@ -48,9 +48,19 @@ export async function Serve(folders) {
       response.end('not found');
       return;
     }
+    // As python3 -m http.server answers: the file's time, and 304 while it
+    // has not changed, so that the browser keeps what it compiled of it.
+    const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers['if-modified-since'] || '');
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304, { 'Cache-Control': 'no-cache' });
+      response.end();
+      return;
+    }
     response.writeHead(200, {
       'Content-Type': kContentTypes[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      'Last-Modified': modified.toUTCString(),
     });
     fs.createReadStream(file).pipe(response);
   });

@@ -53,4 +53,24 @@ package:
 	cd $(BUILD)-package && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-nosdl $(BUILD)-package
+	rm -rf $(BUILD) $(BUILD)-nosdl $(BUILD)-package $(WEB_BUILD)
+
+# The pages in a browser (web/README.md). `make web` builds $(WEB_BUILD)/web/
+# with Debian's emscripten; `make web-test` runs the pure tests under node
+# and the pages in headless Chromium (tests/web/run); `make bench-web`
+# measures the pages' figures (bench/README.md).
+WEB_BUILD ?= build-web
+WEB_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+.PHONY: web web-test bench-web
+web web-test bench-web: export NODE_PATH = /usr/share/nodejs
+
+web:
+	@command -v emcc > /dev/null || { echo "make web: emscripten is not installed: sudo apt-get install emscripten" >&2; exit 1; }
+	emcmake cmake -S . -B $(WEB_BUILD) $(WEB_CMAKE_FLAGS) -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: build
+	tests/web/run --web-build $(WEB_BUILD) --native-build $(BUILD)
+
+bench-web: build web
+	node bench/pages.mjs --web-build $(WEB_BUILD) --native-build $(BUILD)

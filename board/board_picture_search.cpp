@@ -1,5 +1,9 @@
 #include "board/board_picture_search.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 #include "hairylark/system.h"
 
 namespace hairylark::board {
@@ -14,9 +18,10 @@ std::filesystem::path InstalledDataDirectory() {
 
 std::optional<LoadFailure> BoardPictureSearch::Load(Console& console, std::string_view file_name) {
   file_name_ = std::string(file_name);
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  current_directory_ = error ? std::string() : current.string();
+  // getcwd rather than std::filesystem::current_path, whose error
+  // machinery is a twentieth of the board's page.
+  char current[PATH_MAX];
+  current_directory_ = getcwd(current, sizeof current) != nullptr ? current : "";
 
   // The name alone is resolved against the current directory at this
   // moment, as the PC resolved it.

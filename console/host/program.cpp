@@ -219,12 +219,7 @@ int RunProgram(std::string_view module_name, const std::function<void(Console&)>
                     ConsoleDevices{*machine.display, *machine.keys, machine.clock,
                                    machine.interrupts, machine.tune,
                                    machine.redirected_output.get(), machine.input_is_console});
-    try {
-      body(console);
-      console.EndProgram();
-    } catch (const ProgramEnd& caught) {
-      end = caught;
-    }
+    end = RunToEnd(console, body);
     if (end.reason != EndReason::kSignal) {
       machine.display->HoldFinalPage(console.screen());
     }

@@ -81,12 +81,7 @@ SimulatedMachine::SimulatedMachine(const SimulatedMachineOptions& options)
                              !options.input_redirected}) {}
 
 ProgramEnd SimulatedMachine::Run(const std::function<void(Console&)>& body) {
-  try {
-    body(console);
-    console.EndProgram();
-  } catch (const ProgramEnd& end) {
-    return end;
-  }
+  return RunToEnd(console, body);
 }
 
 void SimulatedMachine::BreakAt(std::int64_t monotonic_ns) {

@@ -19,7 +19,6 @@ enum Operation : std::uint16_t {
 };
 
 constexpr std::int64_t kKeyPollNs = 50 * kNanosPerMilli;
-constexpr std::int64_t kWaitSliceNs = 10 * kNanosPerMilli;
 constexpr std::int64_t kHundredthNs = 10 * kNanosPerMilli;
 constexpr std::int64_t kPromptPauseNs = 500 * kNanosPerMilli;
 constexpr double kSecondsPerDay = 86'400.0;
@@ -125,10 +124,18 @@ void Console::PauseSeconds(float seconds) {
     if (target <= reading) {
       return;
     }
-    // Sleep to the next hundredth, the next moment the reading can change.
+    // The reading moves on a hundredth at a time, so it cannot reach the
+    // target before the hundredths it falls short by have passed: sleep to
+    // the first hundredth at which it may, or until the display wants to be
+    // looked after. (A reading is off by less than half a hundredth, so
+    // none of the hundredths slept past could have reached the target.)
+    const auto short_hundredths = static_cast<std::int64_t>((target - reading) * 100.0);
     const std::int64_t into_hundredth = devices_.clock.TimeOfDayNs() % kHundredthNs;
     const std::int64_t now = devices_.clock.MonotonicNs();
-    devices_.clock.SleepUntil(now + std::min(kHundredthNs - into_hundredth, kWaitSliceNs));
+    const std::int64_t reachable_ns = now +
+                                      std::max<std::int64_t>(short_hundredths - 1, 0) * kHundredthNs +
+                                      (kHundredthNs - into_hundredth);
+    devices_.clock.SleepUntil(std::min(reachable_ns, devices_.display.NextIdleNs(now)));
   }
 }
 
@@ -243,7 +250,16 @@ void Console::WaitUntil(std::int64_t monotonic_ns, bool honour_break) {
     if (now >= monotonic_ns) {
       return;
     }
-    devices_.clock.SleepUntil(std::min(monotonic_ns, now + kWaitSliceNs));
+    devices_.clock.SleepUntil(std::min(monotonic_ns, devices_.display.NextIdleNs(now)));
+  }
+}
+
+ProgramEnd RunToEnd(Console& console, const std::function<void(Console&)>& body) {
+  try {
+    body(console);
+    console.EndProgram();
+  } catch (const ProgramEnd& end) {
+    return end;
   }
 }
 

@@ -16,8 +16,12 @@ void OutputPace::Pay(const ScreenChanges& changes) {
     return;
   }
   const std::int64_t now = clock_.MonotonicNs();
-  due_ns_ = std::max(due_ns_, now) + PcUpdateCostNs(changes);
-  if (due_ns_ - now > kPaceSlackNs) {
+  // The schedule may fall behind by the slack and keep going: a sleep of
+  // the pace's own that woke a little late is no idle time, and the
+  // lateness of many sleeps must not add up. Behind by more (a key wait),
+  // it starts anew.
+  due_ns_ = std::max(due_ns_, now - slack_ns_) + PcUpdateCostNs(changes);
+  if (due_ns_ - now > slack_ns_) {
     clock_.SleepUntil(due_ns_);
   }
 }

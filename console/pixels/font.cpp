@@ -1,16 +1,10 @@
 #include "hairylark/font.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <set>
-#include <vector>
 
 #include "hairylark/cp437.h"
 
@@ -188,33 +182,6 @@ std::optional<Font> ParsePsf2(std::span<const std::uint8_t> bytes, std::string& 
                     bytes_per_glyph, table, problem);
 }
 
-struct GzClose {
-  void operator()(gzFile file) const { gzclose(file); }
-};
-
-// The whole file, inflated when it is gzip-compressed.
-std::optional<std::vector<std::uint8_t>> ReadInflated(const std::string& path,
-                                                      std::string& problem) {
-  const std::unique_ptr<gzFile_s, GzClose> file(gzopen(path.c_str(), "rb"));
-  if (!file) {
-    problem = std::string("cannot be opened (") + std::strerror(errno) + ")";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 65536> chunk{};
-  for (;;) {
-    const int got = gzread(file.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
-    if (got < 0) {
-      problem = "cannot be read";
-      return std::nullopt;
-    }
-    if (got == 0) {
-      return bytes;
-    }
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-  }
-}
-
 }  // namespace
 
 std::optional<Font> ParsePsf(std::span<const std::uint8_t> bytes, std::string& problem) {
@@ -276,39 +243,12 @@ std::optional<Font> ParseUnifontHex(std::string_view text, std::string& problem)
   return Font(glyphs);
 }
 
-std::optional<Font> LoadFontFile(const std::string& path, std::string& problem) {
-  std::string why;
-  std::optional<Font> font;
-  if (const auto bytes = ReadInflated(path, why)) {
-    if (StartsWith(*bytes, kPsf1Magic) || StartsWith(*bytes, kPsf2Magic)) {
-      font = ParsePsf(*bytes, why);
-    } else {
-      font = ParseUnifontHex(
-          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), why);
-    }
+std::optional<Font> ParseFont(std::span<const std::uint8_t> bytes, std::string& problem) {
+  if (StartsWith(bytes, kPsf1Magic) || StartsWith(bytes, kPsf2Magic)) {
+    return ParsePsf(bytes, problem);
   }
-  if (!font) {
-    problem = path + " " + why;
-  }
-  return font;
-}
-
-std::optional<Font> LoadFirstFont(std::span<const std::string> paths, std::string& problem) {
-  problem.clear();
-  for (const std::string& path : paths) {
-    std::string why;
-    if (auto font = LoadFontFile(path, why)) {
-      problem.clear();
-      return font;
-    }
-    problem += (problem.empty() ? "" : "; ") + why;
-  }
-  return std::nullopt;
-}
-
-std::optional<Font> LoadPcFont(std::string& problem) {
-  const std::string paths[] = {kConsoleDataFontPath, kUnifontHexPath};
-  return LoadFirstFont(paths, problem);
+  return ParseUnifontHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         problem);
 }
 
 }  // namespace hairylark

@@ -55,9 +55,11 @@ PageRenderer::PageRenderer(const Font& font, int margin_px)
       picture_(kPageWidthPx + 2 * margin_px, kPageHeightPx + 2 * margin_px) {}
 
 PixelRect PageRenderer::Draw(const PageContent& page, BlinkPhase phase) {
+  damage_.clear();
   PixelRect changed;
   const bool everything = !painted_;
-  if (everything || page.border != painted_page_.border) {
+  const bool border_painted = everything || page.border != painted_page_.border;
+  if (border_painted) {
     const Rgb border = kPcPalette[static_cast<std::size_t>(page.border & 0x0F)];
     const int margin = margin_px_;
     picture_.Fill(0, 0, picture_.width_px, margin, border);
@@ -71,6 +73,8 @@ PixelRect PageRenderer::Draw(const PageContent& page, BlinkPhase phase) {
       !(page.cursor == painted_page_.cursor) || phase.cursor_on != painted_phase_.cursor_on;
   const int cursor_index =
       CellIndex(painted_page_.cursor.row, std::min(painted_page_.cursor.column, kColumns));
+  int run_first = -1;
+  int run_last = -1;
   for (int index = 0; index < kCellCount; ++index) {
     const auto at = static_cast<std::size_t>(index);
     const ScreenCell& cell = page.cells[at];
@@ -81,15 +85,37 @@ PixelRect PageRenderer::Draw(const PageContent& page, BlinkPhase phase) {
       if (index == cursor_index) {
         cursor_painted_ = false;
       }
+      if (run_last == index - 1 && index % kColumns != 0) {
+        run_last = index;
+      } else {
+        if (run_first >= 0) {
+          damage_.push_back(CellRun(run_first, run_last));
+        }
+        run_first = run_last = index;
+      }
     }
+  }
+  if (run_first >= 0) {
+    damage_.push_back(CellRun(run_first, run_last));
   }
   painted_ = true;
   painted_page_ = page;
   painted_phase_ = phase;
   if (!cursor_painted_ && page.cursor.visible && phase.cursor_on) {
-    changed = changed.Union(PaintCursor(page));
+    const PixelRect cursor = PaintCursor(page);
+    changed = changed.Union(cursor);
+    damage_.push_back(cursor);
+  }
+  if (border_painted) {
+    damage_.assign(1, changed);
   }
   return changed;
+}
+
+PixelRect PageRenderer::CellRun(int first, int last) const {
+  return PixelRect{margin_px_ + (first % kColumns) * kGlyphWidthPx,
+                   margin_px_ + (first / kColumns) * kGlyphHeightPx,
+                   (last - first + 1) * kGlyphWidthPx, kGlyphHeightPx};
 }
 
 PixelRect PageRenderer::PaintCell(int index, const ScreenCell& cell, bool blink_on) {

@@ -118,9 +118,15 @@ std::string Printable(std::string_view text) {
 }
 
 std::filesystem::path OwnProgramFile() {
+#ifdef __EMSCRIPTEN__
+  // A page's program has no file of its own; what it reads the page has
+  // put in its file system.
+  return {};
+#else
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : program;
+#endif
 }
 
 }  // namespace hairylark

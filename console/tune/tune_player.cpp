@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "hairylark/signals.h"
-
 namespace hairylark {
 
 namespace {
@@ -21,8 +19,7 @@ std::chrono::steady_clock::time_point MonotonicTimePoint(std::int64_t monotonic_
 TunePlayer::TunePlayer(Clock& clock, ToneOutput& output, PlaybackTimer timer)
     : clock_(clock), output_(output), timer_(timer) {
   if (timer_ == PlaybackTimer::kOwnThread) {
-    const BlockedSignals blocked;  // signals are for the program's thread
-    playback_ = std::thread([this] { RunPlayback(); });
+    StartPlaybackThread();
   }
 }
 
@@ -43,7 +40,7 @@ bool TunePlayer::Play(std::string_view mml, const TuneWait& wait) {
   std::unique_lock lock(mutex_);
   for (const TuneSound& sound : score.sounds) {
     WaitForRoom(lock, wait);
-    queue_.Append(sound, clock_.MonotonicNs());
+    output_.Queued(queue_.Append(sound, clock_.MonotonicNs()));
     if (timer_ == PlaybackTimer::kPlayerCalls) {
       CatchUp();
     } else if (queue_.Waiting() == 1) {

@@ -19,16 +19,18 @@ std::int64_t TicksToSamples(std::int64_t ticks, std::int64_t samples_per_second)
   return (2 * numerator + kTickDenominator) / (2 * kTickDenominator);
 }
 
-void TuneQueue::Append(const TuneSound& sound, std::int64_t now_ns) {
+ScheduledSound TuneQueue::Append(const TuneSound& sound, std::int64_t now_ns) {
   if (!in_run_ || run_start_ns_ + TicksToNs(run_end_tick_) < now_ns) {
     in_run_ = true;
     run_start_ns_ = now_ns;
     run_end_tick_ = 0;
   }
   const int last = (first_ + count_) % kTuneQueueCapacity;
-  waiting_[static_cast<std::size_t>(last)] = ScheduledSound{sound, run_start_ns_, run_end_tick_};
+  const ScheduledSound placed{sound, run_start_ns_, run_end_tick_};
+  waiting_[static_cast<std::size_t>(last)] = placed;
   ++count_;
   run_end_tick_ += sound.duration_ticks;
+  return placed;
 }
 
 std::optional<ScheduledSound> TuneQueue::TakeDue(std::int64_t now_ns) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <string>
 
 #include "hairylark/simulated.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::int64_t kMs = kNanosPerMilli;
 
-std::int64_t TimeOfDay(int hours, int minutes, int seconds, int hundredths) {
+constexpr std::int64_t TimeOfDay(int hours, int minutes, int seconds, int hundredths) {
   return (((hours * 60LL + minutes) * 60 + seconds) * 100 + hundredths) * 10 * kMs;
 }
 
@@ -63,15 +64,29 @@ std::int64_t PauseLastsMs(std::int64_t time_of_day_ns, float seconds) {
   return machine.clock.MonotonicNs() / kMs;
 }
 
+// Pauses, and when each ends: at the first reading at or past its start
+// plus its length.
+struct PauseCase {
+  std::int64_t time_of_day_ns;
+  float seconds;
+  std::int64_t lasts_ms;
+};
+constexpr PauseCase kPauses[] = {
+    // At midnight the reading 0.1 equals 0.0 + 0.1 exactly and ends the pause.
+    {0, 0.1F, 100},
+    // At 1000.0 s the reading 1000.1 falls short of 1000.0 + 0.1 as computed;
+    // rounding that sum to single precision would end one reading early.
+    {TimeOfDay(0, 16, 40, 0), 0.1F, 110},
+    {TimeOfDay(0, 16, 40, 0), 0.15F, 150},
+    // Half-way into a hundredth: the first reading that counts comes 100 ms on.
+    {TimeOfDay(0, 0, 0, 0) + 5 * kMs, 0.1F, 95},
+};
+
 TEST(PauseTest, EndsAtTheFirstReadingAtOrPastStartPlusLength) {
-  // At midnight the reading 0.1 equals 0.0 + 0.1 exactly and ends the pause.
-  EXPECT_EQ(PauseLastsMs(0, 0.1F), 100);
-  // At 1000.0 s the reading 1000.1 falls short of 1000.0 + 0.1 as computed;
-  // rounding that sum to single precision would end one reading early.
-  EXPECT_EQ(PauseLastsMs(TimeOfDay(0, 16, 40, 0), 0.1F), 110);
-  EXPECT_EQ(PauseLastsMs(TimeOfDay(0, 16, 40, 0), 0.15F), 150);
-  // Half-way into a hundredth: the first reading that counts comes 100 ms on.
-  EXPECT_EQ(PauseLastsMs(TimeOfDay(0, 0, 0, 0) + 5 * kMs, 0.1F), 95);
+  for (const PauseCase& c : kPauses) {
+    EXPECT_EQ(PauseLastsMs(c.time_of_day_ns, c.seconds), c.lasts_ms)
+        << c.time_of_day_ns << " + " << c.seconds;
+  }
 }
 
 TEST(PauseTest, APauseAcrossMidnightLastsItsLength) {
@@ -84,6 +99,49 @@ TEST(PauseTest, SleepsBetweenReadingsInsteadOfSpinning) {
   SimulatedMachine machine;
   machine.console.PauseSeconds(0.15F);
   EXPECT_LE(machine.clock.Sleeps(), 20) << "one sleep for each hundredth at most";
+}
+
+// A display that is looked after only when it asks to be (the browser's
+// page, at its blink turns): the console's waits sleep until then, or in a
+// pause until the first hundredth that can end it, and end when they would
+// with the default slices.
+TEST(PauseTest, WaitsSleepUntilTheDisplayWantsLookingAfterOrTheWaitCanEnd) {
+  class SleepyDisplay : public HeadlessDisplay {
+   public:
+    explicit SleepyDisplay(std::int64_t every_ns) : every_ns_(every_ns) {}
+    void Idle(const Screen& /*screen*/) override { ++idles; }
+    std::int64_t NextIdleNs(std::int64_t now_ns) override { return now_ns + every_ns_; }
+    int idles = 0;
+
+   private:
+    std::int64_t every_ns_;
+  };
+  // The simulated machine, with that display.
+  struct SleepyMachine {
+    SleepyMachine(std::int64_t time_of_day_ns, std::int64_t idle_every_ns)
+        : clock(time_of_day_ns), display(idle_every_ns) {}
+    SimulatedClock clock;
+    SleepyDisplay display;
+    ScriptedKeys keys{clock};
+    Interrupts interrupts;
+    RecordedTones tones;
+    TunePlayer tune{clock, tones, PlaybackTimer::kPlayerCalls};
+    Console console{"TEST", ConsoleDevices{display, keys, clock, interrupts, tune}};
+  };
+  for (const PauseCase& c : kPauses) {
+    SleepyMachine machine(c.time_of_day_ns, std::numeric_limits<std::int64_t>::max() / 2);
+    machine.console.PauseSeconds(c.seconds);
+    EXPECT_EQ(machine.clock.MonotonicNs() / kMs, c.lasts_ms)
+        << c.time_of_day_ns << " + " << c.seconds;
+    EXPECT_LE(machine.clock.Sleeps(), 2) << c.time_of_day_ns << " + " << c.seconds;
+  }
+
+  // A display that wants looking after every 37 ms gets it in a pause.
+  SleepyMachine machine(0, 37 * kMs);
+  machine.console.PauseSeconds(1.0F);
+  EXPECT_EQ(machine.clock.MonotonicNs(), 1000 * kMs);
+  EXPECT_GE(machine.display.idles, 1000 / 37);
+  EXPECT_LE(machine.display.idles, 1000 / 37 + 3);
 }
 
 TEST(PauseTest, HonoursABreakRequestWhileItWaits) {

@@ -1,5 +1,6 @@
-// The tune player's queue and timeline in simulated time, through the
-// console as programs meet it, and once on its own playback thread.
+// The tune player's queue and timeline in simulated time, and through the
+// console as programs meet it (its own playback thread:
+// tune_player_thread_test.cpp).
 
 #include "hairylark/tune_player.h"
 
@@ -9,35 +10,22 @@
 #include <string>
 
 #include "hairylark/simulated.h"
-#include "hairylark/system.h"
 #include "tests/tune/show_tune.h"
+#include "tests/tune/tune_test_support.h"
 
 namespace hairylark {
 namespace {
 
 using Event = RecordedTones::Event;
+using test::ShortSounds;
+using test::Started;
 
 constexpr std::int64_t kMs = kNanosPerMilli;
-
-// A legato string of n sounds of 7 ticks each (5 units at tempo 255).
-std::string ShortSounds(int n, std::string_view mode = "MB") {
-  return std::string(mode) + "MLT255L64" + std::string(static_cast<std::size_t>(n), 'C');
-}
 
 // Simulated time on to the moment, and playback with it.
 void PlayOutTo(SimulatedMachine& machine, std::int64_t monotonic_ns) {
   machine.clock.SleepUntil(monotonic_ns);
   static_cast<void>(machine.tune.Waiting());
-}
-
-std::vector<ScheduledSound> Started(const RecordedTones& tones) {
-  std::vector<ScheduledSound> started;
-  for (const Event& event : tones.Events()) {
-    if (event.kind == Event::Kind::kStart) {
-      started.push_back(event.sound);
-    }
-  }
-  return started;
 }
 
 TEST(TunePlayerTest, TheShowsTuneReturnsAsTheGapAfterNoteThirteenBegins) {
@@ -194,53 +182,41 @@ TEST(TunePlayerTest, StopTuneSilencesAtOnceAndEmptiesTheQueue) {
   EXPECT_EQ(machine.tones.Events().size(), events);
 }
 
-// The real thing: a playback thread on the system's monotonic clock. Only
-// the order and the schedule are checked here; the benchmark measures how
-// close to its schedule each sound starts.
-class StampedTones : public RecordedTones {
- public:
-  void Start(const ScheduledSound& sound) override {
-    RecordedTones::Start(sound);
-    started_at_ns.push_back(clock.MonotonicNs());
-  }
-  SystemClock clock;
-  std::vector<std::int64_t> started_at_ns;
-};
+// An output that renders ahead of time (the browser's audio clock) hears of
+// every sound as it is queued, on the schedule it later starts on, and
+// before it starts.
+TEST(TunePlayerTest, AnOutputHearsOfEachSoundAsItIsQueuedAheadOfItsStart) {
+  class QueueWatcher : public RecordedTones {
+   public:
+    explicit QueueWatcher(Clock& clock) : clock_(clock) {}
+    void Queued(const ScheduledSound& sound) override {
+      queued.push_back(sound);
+      queued_at_ns.push_back(clock_.MonotonicNs());
+    }
+    std::vector<ScheduledSound> queued;
+    std::vector<std::int64_t> queued_at_ns;
 
-TEST(TunePlayerThreadTest, PlaysOnItsOwnTimerAndWaitsForRoom) {
-  SystemClock clock;
-  StampedTones tones;
-  {
-    TunePlayer player(clock, tones, PlaybackTimer::kOwnThread);
-    const auto wait = [&clock](std::int64_t monotonic_ns) { clock.SleepUntil(monotonic_ns); };
-    // 45 sounds: the call waits for the first 6 to start.
-    ASSERT_TRUE(player.Play(ShortSounds(45), wait));
-    EXPECT_LE(player.Waiting(), 38);
-    ASSERT_TRUE(player.Play("MF", wait));
-    EXPECT_EQ(player.Waiting(), 0);
-  }
+   private:
+    Clock& clock_;
+  };
+  SimulatedClock clock;
+  QueueWatcher tones(clock);
+  TunePlayer player(clock, tones, PlaybackTimer::kPlayerCalls);
+  ASSERT_TRUE(player.Play(test::kShowTune, [&clock](std::int64_t ns) { clock.SleepUntil(ns); }));
+  clock.SleepUntil(TicksToNs(test::kShowTuneTicks));
+  static_cast<void>(player.Waiting());
+
   const std::vector<ScheduledSound> started = Started(tones);
-  ASSERT_EQ(started.size(), 45U);
+  ASSERT_EQ(started.size(), test::ShowTuneSounds().size());
+  ASSERT_EQ(tones.queued.size(), started.size());
   for (std::size_t k = 0; k < started.size(); ++k) {
-    EXPECT_EQ(started[k].start_tick, static_cast<std::int64_t>(7 * k));
-    EXPECT_EQ(started[k].run_start_ns, started[0].run_start_ns);
-    EXPECT_GE(tones.started_at_ns[k], started[k].StartNs()) << "never before its time";
+    EXPECT_EQ(tones.queued[k].sound, started[k].sound) << "sound " << k + 1;
+    EXPECT_EQ(tones.queued[k].run_start_ns, started[k].run_start_ns) << "sound " << k + 1;
+    EXPECT_EQ(tones.queued[k].start_tick, started[k].start_tick) << "sound " << k + 1;
+    if (k > 0) {
+      EXPECT_LT(tones.queued_at_ns[k], started[k].StartNs()) << "sound " << k + 1;
+    }
   }
-  EXPECT_EQ(tones.Events().back().kind, Event::Kind::kSilence);
-  EXPECT_EQ(tones.Events().back().at_ns, started.back().EndNs());
-}
-
-TEST(TunePlayerThreadTest, APlayerEndedWhileSoundsWaitFallsSilentAndItsThreadEnds) {
-  SystemClock clock;
-  RecordedTones tones;
-  {
-    TunePlayer player(clock, tones, PlaybackTimer::kOwnThread);
-    ASSERT_TRUE(player.Play(test::kShowTune.substr(0, 20), [](std::int64_t) {}));
-    EXPECT_GT(player.Waiting(), 0);
-  }  // joins the playback thread, or the test hangs
-  ASSERT_FALSE(tones.Events().empty());
-  EXPECT_EQ(tones.Events().back().kind, Event::Kind::kSilence);
-  EXPECT_LE(Started(tones).size(), 2U);
 }
 
 }  // namespace

@@ -2,17 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include "hairylark/blink.h"
 #include "hairylark/simulated.h"
 #include "tests/support/logo_slide.h"
 
 namespace hairylark {
 namespace {
 
+// A clock whose sleeps wake a little late, as a browser's timers do.
+class LateClock : public SimulatedClock {
+ public:
+  explicit LateClock(std::int64_t late_ns) : late_ns_(late_ns) {}
+  void SleepUntil(std::int64_t monotonic_ns) override {
+    SimulatedClock::SleepUntil(monotonic_ns + late_ns_);
+  }
+
+ private:
+  std::int64_t late_ns_;
+};
+
 // The show's logo slide, with stand-in glyphs, on a screen paced as a
 // display paces it.
-std::int64_t LogoSlideNs(PaceMode mode) {
-  SimulatedClock clock;
-  OutputPace pace(clock, mode);
+std::int64_t LogoSlideNs(PaceMode mode, std::int64_t late_ns = 0,
+                         std::int64_t slack_ns = kPaceSlackNs) {
+  LateClock clock(late_ns);
+  OutputPace pace(clock, mode, slack_ns);
   Screen screen;
   screen.SetTextWindow(1, 25);
   screen.ClearScreen();
@@ -35,6 +49,25 @@ TEST(OutputPace, TheLogoSlideTakesAsLongAsOnThePc) {
   EXPECT_LE(paced_ns, 2'683'600'000);
   EXPECT_GE(paced_ns, 2'679'600'000);
   EXPECT_EQ(LogoSlideNs(PaceMode::kOff), 0);
+}
+
+// However late each of its sleeps wakes (within the slack), the slide
+// keeps its length: the lateness does not add up over its 3,000 updates.
+TEST(OutputPace, TheLatenessOfItsSleepsDoesNotAddUp) {
+  struct Case {
+    std::int64_t late_ns;
+    std::int64_t slack_ns;
+  };
+  const Case cases[] = {{kNanosPerMilli, kPaceSlackNs},
+                        {2 * kNanosPerMilli, kPaceSlackNs},
+                        {3 * kNanosPerMilli, kPcFrameNs}};
+  for (const Case& c : cases) {
+    const std::int64_t on_time = LogoSlideNs(PaceMode::kPc, 0, c.slack_ns);
+    const std::int64_t late = LogoSlideNs(PaceMode::kPc, c.late_ns, c.slack_ns);
+    EXPECT_NEAR(static_cast<double>(late), static_cast<double>(on_time),
+                static_cast<double>(c.slack_ns + c.late_ns))
+        << c.late_ns << " ns late";
+  }
 }
 
 TEST(OutputPace, ChargesPerUpdateAndPerCellUpToOneRow) {

@@ -200,9 +200,18 @@ TEST(PagePicture, BothPhasesStandSideBySide) {
   }
 }
 
+void CopyRect(const Picture& from, Picture& to, const PixelRect& rect) {
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      to.Set(x, y, from.At(x, y));
+    }
+  }
+}
+
 // The window draws by small updates; after each one its picture must be
 // the one a full drawing gives, and the reported region must hold every
-// pixel that changed.
+// pixel that changed. A display that copies only the damaged rectangles
+// (the browser's canvas) must end up with the same picture.
 TEST(PageRenderer, UpdatesMatchAFullDrawingAfterEveryStep) {
   const Font font = PatternFont();
   std::mt19937 random(7);
@@ -213,6 +222,7 @@ TEST(PageRenderer, UpdatesMatchAFullDrawingAfterEveryStep) {
   PageContent page = BlankPage();
   BlinkPhase phase{};
   Picture before = renderer.picture();
+  Picture canvas = before;
   for (int step = 0; step < 100; ++step) {
     switch (pick(0, 5)) {
       case 0:
@@ -243,12 +253,15 @@ TEST(PageRenderer, UpdatesMatchAFullDrawingAfterEveryStep) {
     ASSERT_EQ(after, RenderPage(font, page, phase)) << "step " << step;
     // Only the reported region may differ from the picture before.
     Picture patched = before;
-    for (int y = changed.y; y < changed.y + changed.height; ++y) {
-      for (int x = changed.x; x < changed.x + changed.width; ++x) {
-        patched.Set(x, y, after.At(x, y));
-      }
-    }
+    CopyRect(after, patched, changed);
     ASSERT_EQ(patched, after) << "step " << step << ": a pixel changed outside the region";
+    PixelRect damaged;
+    for (const PixelRect& rect : renderer.Damage()) {
+      CopyRect(after, canvas, rect);
+      damaged = damaged.Union(rect);
+    }
+    ASSERT_EQ(canvas, after) << "step " << step << ": a pixel changed outside the damage";
+    EXPECT_EQ(damaged, changed) << "step " << step;
     before = after;
   }
 }
@@ -265,6 +278,47 @@ TEST(PageRenderer, ReportsNothingWhenNothingChanged) {
   EXPECT_EQ(renderer.Draw(page, BlinkPhase{false, false}),
             (PixelRect{kMargin + 8, kMargin + 16, 8, 16}))
       << "only the cell under the cursor";
+}
+
+// What a display copies after each change: the runs of neighbouring cells
+// that were repainted, row by row; on a blink turn only the blinking cells.
+TEST(PageRenderer, DamageIsEachRunOfRepaintedCells) {
+  const Font font = PatternFont();
+  const auto cells = [](int row, int first_column, int count) {
+    return PixelRect{kMargin + (first_column - 1) * kGlyphWidthPx,
+                     kMargin + (row - 1) * kGlyphHeightPx, count * kGlyphWidthPx, kGlyphHeightPx};
+  };
+  PageRenderer renderer(font);
+  PageContent page = BlankPage();
+  for (const int column : {60, 61, 62, 78, 79, 80}) {
+    SetCell(page, 17, column, 0xDB, 0x8E);  // blinking
+  }
+  SetCell(page, 18, 1, 0xDB, 0x8E);
+  SetCell(page, 17, 70, 'x', 0x07);  // not blinking, between them
+  renderer.Draw(page, BlinkPhase{});
+  ASSERT_EQ(renderer.Damage().size(), 1U) << "the first drawing is the whole picture";
+  EXPECT_EQ(renderer.Damage()[0], (PixelRect{0, 0, 640 + 2 * kMargin, 400 + 2 * kMargin}));
+
+  renderer.Draw(page, BlinkPhase{false, true});
+  EXPECT_EQ(renderer.Damage(), (std::vector<PixelRect>{cells(17, 60, 3), cells(17, 78, 3),
+                                                      cells(18, 1, 1)}))
+      << "a run ends with its row";
+
+  SetCell(page, 3, 5, 'a', 0x07);
+  SetCell(page, 3, 6, 'b', 0x07);
+  SetCell(page, 3, 9, 'c', 0x07);
+  page.cursor = CursorState{25, 80, true};
+  renderer.Draw(page, BlinkPhase{false, true});
+  EXPECT_EQ(renderer.Damage(),
+            (std::vector<PixelRect>{cells(3, 5, 2), cells(3, 9, 1),
+                                    PixelRect{kMargin + 79 * 8, kMargin + 24 * 16 + kCursorTopPx,
+                                              8, kCursorBottomPx - kCursorTopPx + 1}}));
+
+  renderer.Draw(page, BlinkPhase{false, true});
+  EXPECT_TRUE(renderer.Damage().empty());
+  page.border = 1;
+  renderer.Draw(page, BlinkPhase{false, true});
+  EXPECT_EQ(renderer.Damage().size(), 1U) << "a new border is the whole picture";
 }
 
 TEST(BlinkPhase, TurnsEvery16FramesForCellsAndEvery8ForTheCursor) {

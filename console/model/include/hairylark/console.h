@@ -9,6 +9,7 @@
 // real program turns each into exit status 0 (hairylark/program.h).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,5 +95,9 @@ class Console {
   std::string module_name_;
   std::optional<int> line_number_;
 };
+
+// Runs a program's body on the console to its end and says how it ended;
+// a body that returns ends as EndProgram does.
+ProgramEnd RunToEnd(Console& console, const std::function<void(Console&)>& body);
 
 }  // namespace hairylark

@@ -16,6 +16,8 @@ namespace hairylark {
 inline constexpr std::int64_t kNanosPerMilli = 1'000'000;
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 inline constexpr std::int64_t kNanosPerDay = 86'400 * kNanosPerSecond;
+// How often a display is looked after while the program waits, by default.
+inline constexpr std::int64_t kIdleSliceNs = 10 * kNanosPerMilli;
 
 // Time: a monotonic clock for waiting and the local time of day for
 // ClockSeconds. A simulated clock keeps both in step and moves only when
@@ -39,6 +41,11 @@ class Display {
   // Called over and over while the program waits (keys, pauses, tune), so
   // that a display can blink or redraw after a resize.
   virtual void Idle(const Screen& /*screen*/) {}
+  // By when the display wants Idle called again while the program waits:
+  // the console's timed waits sleep no longer. By default every 10 ms, for
+  // displays that poll (a terminal's size, a window's events); a display
+  // that is woken by what it waits for says when its next blink turn is.
+  virtual std::int64_t NextIdleNs(std::int64_t now_ns) { return now_ns + kIdleSliceNs; }
   // Called as the program starts to wait for each key it reads, so that a
   // display that cannot follow every change shows the page it waits on.
   virtual void AwaitKey(const Screen& /*screen*/) {}
@@ -67,7 +74,12 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   // Waits at most max_wait_ns for a key. kNone means none came in time;
-  // kEndOfInput that no key will ever come.
+  // kEndOfInput that no key will ever come. The console waits in such
+  // slices so that between them it can look at termination requests and
+  // let the display blink (Display::Idle). A key source that does both
+  // itself, being its display's own keyboard, may wait on past the slice
+  // until a key or a termination request comes: the browser's page, where
+  // every wake-up costs the page a turn of its event loop.
   virtual KeyPoll WaitForKey(std::int64_t max_wait_ns) = 0;
   // Drops every key typed so far and not yet read.
   virtual void DiscardTypeAhead() = 0;

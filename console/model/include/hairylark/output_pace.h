@@ -27,7 +27,10 @@ std::int64_t PcUpdateCostNs(const ScreenChanges& changes);
 
 class OutputPace {
  public:
-  OutputPace(Clock& clock, PaceMode mode) : clock_(clock), mode_(mode) {}
+  // Debt below slack_ns is carried over: a display whose every sleep costs
+  // a turn of an event loop (the browser's page) sleeps a frame at a time.
+  OutputPace(Clock& clock, PaceMode mode, std::int64_t slack_ns = kPaceSlackNs)
+      : clock_(clock), mode_(mode), slack_ns_(slack_ns) {}
 
   // Returns once the PC would have finished the update (at once when
   // pacing is off).
@@ -36,6 +39,7 @@ class OutputPace {
  private:
   Clock& clock_;
   PaceMode mode_;
+  std::int64_t slack_ns_;
   std::int64_t due_ns_ = 0;
 };
 

@@ -46,8 +46,10 @@ std::optional<Font> ParsePsf(std::span<const std::uint8_t> bytes, std::string& p
 // each CP437 code takes the glyph of its Unicode character.
 std::optional<Font> ParseUnifontHex(std::string_view text, std::string& problem);
 
-// A font file of either kind, gzip-compressed or not, told apart by its
-// content.
+// A font of either kind, already inflated, told apart by its content.
+std::optional<Font> ParseFont(std::span<const std::uint8_t> bytes, std::string& problem);
+
+// A font file of either kind, gzip-compressed or not (zlib).
 std::optional<Font> LoadFontFile(const std::string& path, std::string& problem);
 
 // The first of the files that loads; `problem` says why each one failed.

@@ -77,7 +77,8 @@ struct PixelRect {
 };
 
 // Keeps a picture of the page and repaints only what changed from one call
-// of Draw to the next.
+// of Draw to the next: the cells that differ, on a blink turn the blinking
+// ones, the cells the cursor leaves and enters.
 class PageRenderer {
  public:
   explicit PageRenderer(const Font& font, int margin_px = kDefaultBorderMarginPx);
@@ -86,15 +87,22 @@ class PageRenderer {
   // part of it that changed.
   PixelRect Draw(const PageContent& page, BlinkPhase phase);
   const Picture& picture() const { return picture_; }
+  // What the last Draw repainted, for a display that copies only that: one
+  // rectangle for each run of neighbouring cells of a row and one for the
+  // cursor, or the whole picture when the border was painted.
+  const std::vector<PixelRect>& Damage() const { return damage_; }
 
  private:
   PixelRect PaintCell(int index, const ScreenCell& cell, bool blink_on);
   PixelRect PaintCursor(const PageContent& page);
+  // The cells first to last of one row, as a rectangle of the picture.
+  PixelRect CellRun(int first, int last) const;
   static bool Blinks(const ScreenCell& cell) { return (cell.attribute & 0x80) != 0; }
 
   Font font_;
   int margin_px_;
   Picture picture_;
+  std::vector<PixelRect> damage_;
   bool painted_ = false;
   PageContent painted_page_{};
   BlinkPhase painted_phase_{};

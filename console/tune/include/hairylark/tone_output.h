@@ -15,6 +15,12 @@ namespace hairylark {
 class ToneOutput {
  public:
   virtual ~ToneOutput() = default;
+  // The sound has just been placed on the timeline, ahead of its start
+  // (called on the program's thread). An output with a clock of its own
+  // that plays sounds at given times (the browser's audio clock) schedules
+  // it now, so that it starts on time whatever the program does meanwhile;
+  // a later Silence cancels what has not sounded yet.
+  virtual void Queued(const ScheduledSound& /*sound*/) {}
   // The sound starts now; its start and length are on the timeline.
   virtual void Start(const ScheduledSound& sound) = 0;
   // Silence from the given moment on: the tune has played out (the moment

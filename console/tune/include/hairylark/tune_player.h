@@ -57,6 +57,8 @@ class TunePlayer : public TunePlayback {
   void CatchUp();
   // Starts every sound whose start has come, and falls silent at a run's end.
   void PlayDue(std::int64_t now_ns);
+  // kOwnThread: the playback thread, with every signal blocked in it.
+  void StartPlaybackThread();
   void RunPlayback();
 
   Clock& clock_;

@@ -1,0 +1,54 @@
+#pragma once
+// The page around the program: the calls this layer makes into the page's
+// script (web/page.js), which receives them as the methods of the Run
+// object it hands the program's module. page_bridge.cpp is the only file
+// that knows they are JavaScript.
+//
+// Frames are sample frames of the page's audio clock; they pass as doubles,
+// which hold them exactly.
+
+#include <cstdint>
+
+namespace hairylark::page {
+
+// The picture the page's canvas shows, width x height RGBA pixels; the
+// buffer stays where it is for the display's lifetime.
+void Attach(const std::uint8_t* rgba, int width, int height);
+// Copies a rectangle of the picture to the canvas.
+void Draw(int x, int y, int width, int height);
+// The 4000 bytes of the cells (code, attribute) and the cursor, for the
+// page's scripting interface.
+void ShowScreen(const std::uint8_t* cells, int cursor_row, int cursor_column, bool cursor_visible);
+// The program starts to wait for a key.
+void AwaitsKey();
+
+// The next key typed, as the character it types (U+0000 for a key without
+// one, the control characters for Enter, Tab, Backspace and Esc); -1 when
+// none waits.
+int TakeKey();
+// Whether the break key was pressed since the last call.
+bool TakeBreak();
+void DiscardKeys();
+// Yields to the browser until a key comes, the page lets the program go,
+// or the time has passed (a negative time: no limit).
+void WaitForInput(double milliseconds);
+// Whether the page has let the program go (it runs the program anew).
+bool Released();
+
+// How the program ended: "normal", "break" or "fatal"; or why it failed.
+void Ended(const char* kind);
+void Failed(const char* what);
+
+// The local time of day in milliseconds since midnight.
+double TimeOfDayMs();
+
+// The audio clock's sample rate, and the first frame at which a sound can
+// still be scheduled in time; -1 while the page has no running audio.
+double AudioRate();
+double AudioFirstFrame();
+// A sound from one frame to another (frequency 0: silence), and silence
+// from a frame on: what was scheduled after it is cancelled.
+void AudioSound(double start_frame, double end_frame, int frequency_hz);
+void AudioSilence(double from_frame);
+
+}  // namespace hairylark::page

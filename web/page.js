@@ -1,7 +1,9 @@
+//# allFunctionsCalledOnLoad
 // The page around one HairyLark program (hairylar.html, flipsie.html): the
 // canvas that shows the PC's screen, the keyboard, the audio clock the tune
 // is scheduled on, the line under the canvas, and window.hairylark, the
-// page's scripting interface (web/README.md).
+// page's scripting interface (web/README.md). The first line asks
+// Chromium to compile the whole script as it loads (web/compile_hint.js).
 //
 // The program is C++ built to WebAssembly (console/web). Its module calls
 // the methods of a Run (attach, draw, takeKey, waitForInput, sound, ...)

@@ -66,7 +66,7 @@ web web-test bench-web: export NODE_PATH = /usr/share/nodejs
 
 web:
 	@command -v emcc > /dev/null || { echo "make web: emscripten is not installed: sudo apt-get install emscripten" >&2; exit 1; }
-	emcmake cmake -S . -B $(WEB_BUILD) $(WEB_CMAKE_FLAGS) -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+	emcmake cmake -S . -B $(WEB_BUILD) $(WEB_CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-test: build

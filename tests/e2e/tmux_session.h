@@ -105,6 +105,7 @@ class TmuxSession {
   std::string files_;
 };
 
+// The whole file, byte for byte; empty where it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
 // The standard output of a /bin/sh command, and its exit status (-1 for a

@@ -132,11 +132,6 @@ bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout) {
   return true;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // An xwd screenshot: its size and its pixels, 32 bits each.
 struct Screenshot {
   int width = 0;
@@ -154,7 +149,7 @@ std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
 // XWD: a head of 25 big-endian words (its size first), the window's name,
 // a colour map of 12 bytes an entry, then the rows of pixels.
 std::optional<Screenshot> ReadXwd(const std::string& path) {
-  const std::string file = ReadAll(path);
+  const std::string file = ReadTextFile(path);
   if (file.size() < 100) {
     return std::nullopt;
   }
@@ -245,7 +240,7 @@ class XtermPixelTest : public ::testing::Test {
     RunCommand(x + "xdotool windowfocus --sync " + window + " type --delay 40 " + ShellQuote(keys));
 
     ASSERT_TRUE(WaitForFile(folder.File("ended"), longest)) << which << " did not end";
-    EXPECT_EQ(ReadAll(folder.File("ended")), "0\n");
+    EXPECT_EQ(ReadTextFile(folder.File("ended")), "0\n");
     std::this_thread::sleep_for(milliseconds(300));
     RunCommand(x + "xwd -silent -id " + window + " -out " + file("live.xwd"));
     std::ofstream(folder.File("go")) << "\n";

@@ -153,6 +153,12 @@ constexpr bool SpansTheWidth(char32_t glyph) {
   return glyph == U'\u2588' || glyph == U'\u2580' || glyph == U'\u2584';  // █ ▀ ▄
 }
 
+// Reverse video only for what shows a colour and no shape: blanks and
+// blocks; text keeps its colours as they are.
+constexpr bool MaySwap(const Look& look) {
+  return ShowsOnlyBackground(look) || SpansTheWidth(look.glyph);
+}
+
 // Whether the text run must end between two neighbouring cells, so that
 // neither paints into the other: a glyph that reaches the sides of its
 // cell stands in a run of its own, but for a row of the same block; any
@@ -687,8 +693,7 @@ void TerminalRenderer::DrawCells(const std::vector<Pending>& cells, std::string&
     if (save_at_first_cell_) {
       // A blink phase begins here, and the next one will again: the place
       // and the pen kept in the terminal (DECSC) bring it back in two bytes.
-      SetPen(PenFor(cell.look), out,
-             /*may_swap=*/ShowsOnlyBackground(cell.look) || SpansTheWidth(cell.look.glyph));
+      SetPen(PenFor(cell.look), out, /*may_swap=*/MaySwap(cell.look));
       if (!saved_ || saved_->position != target || saved_->pen != *pen_) {
         out += kSaveCursor;
         saved_ = Saved{target, *pen_};
@@ -1021,9 +1026,7 @@ TerminalRenderer::Pen TerminalRenderer::PenFor(const Look& look) const {
 }
 
 void TerminalRenderer::Write(const Look& look, int count, std::string& out) {
-  // Reverse video only for what shows a colour and no shape: blanks and
-  // blocks; text keeps its colours as they are.
-  SetPen(PenFor(look), out, /*may_swap=*/ShowsOnlyBackground(look) || SpansTheWidth(look.glyph));
+  SetPen(PenFor(look), out, /*may_swap=*/MaySwap(look));
   const Look drawn{look.glyph, *pen_};
   for (int written = 0; written < count; ++written) {
     if (run_last_ && EndsRunBetween(*run_last_, drawn)) {

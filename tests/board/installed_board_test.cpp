@@ -16,6 +16,7 @@
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/installed_programs.h"
+#include "tools/screen_picture.h"
 
 namespace hairylark::testing {
 namespace {
@@ -28,19 +29,10 @@ constexpr const char* kPrompt = "Hit any key to return to system";
 // A row of the cleared screen with a screen image file loaded, as a
 // terminal shows it: each cell's character, trailing blanks left off.
 std::string ShownRow(const std::string& file, int row) {
-  const auto word = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<std::uint8_t>(file[at]) |
-                                    (static_cast<std::uint8_t>(file[at + 1]) << 8));
-  };
-  std::string cells(4000, ' ');  // the codes at the even addresses
-  const std::size_t offset = word(3);
-  for (std::size_t k = 0; k < word(5) && 7 + k < file.size() && offset + k < cells.size(); ++k) {
-    cells[offset + k] = file[7 + k];
-  }
+  const tools::Page cells = tools::DecodeScreenImage(file).picture.value().cells;
   std::string shown;
-  for (int column = 1; column <= 80; ++column) {
-    const std::size_t address = 2 * static_cast<std::size_t>((row - 1) * 80 + column - 1);
-    shown += Cp437Utf8(static_cast<std::uint8_t>(cells[address]));
+  for (int column = 1; column <= kColumns; ++column) {
+    shown += Cp437Utf8(cells[static_cast<std::size_t>(CellIndex(row, column))].code);
   }
   return shown.substr(0, shown.find_last_not_of(' ') + 1);
 }

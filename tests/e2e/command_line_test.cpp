@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tmux_session.h"
 #include "tests/support/child_process.h"
 #include "tests/window/temp_directory.h"
 
@@ -32,13 +33,7 @@ ProgramRun RunWith(const std::string& program, const std::vector<std::string>& a
   ProgramRun run;
   run.output = child.ReadToEnd();
   run.status = child.Wait();
-  std::FILE* errors = std::fopen(options.stderr_path.c_str(), "r");
-  for (int ch = 0; errors != nullptr && (ch = std::fgetc(errors)) != EOF;) {
-    run.errors.push_back(static_cast<char>(ch));
-  }
-  if (errors != nullptr) {
-    std::fclose(errors);
-  }
+  run.errors = ReadTextFile(options.stderr_path);
   return run;
 }
 

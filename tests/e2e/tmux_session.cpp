@@ -19,7 +19,14 @@ namespace hairylark::testing {
 
 namespace {
 
-std::string RunCommand(const std::string& command, int* status = nullptr) {
+std::string UniqueSocketName() {
+  static std::atomic<int> counter{0};
+  return "hairylark-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+std::string RunCommand(const std::string& command, int* status) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -36,13 +43,6 @@ std::string RunCommand(const std::string& command, int* status = nullptr) {
   }
   return output;
 }
-
-std::string UniqueSocketName() {
-  static std::atomic<int> counter{0};
-  return "hairylark-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
-
-}  // namespace
 
 std::string ReadTextFile(const std::string& path) {
   std::string text;

@@ -105,7 +105,12 @@ class TmuxSession {
   std::string files_;
 };
 
+// The whole file, byte for byte; empty where it cannot be read.
 std::string ReadTextFile(const std::string& path);
+
+// The standard output of a /bin/sh command, and its exit status (-1 for a
+// death by signal) where `status` is given.
+std::string RunCommand(const std::string& command, int* status = nullptr);
 
 // The pen the first `text` of a screen captured with escapes is drawn in,
 // from the SGR sequences before it; nothing when the text is not on the

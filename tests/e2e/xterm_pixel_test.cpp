@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,19 +33,6 @@ using std::chrono::seconds;
 
 constexpr const char* kFont = "DejaVu Sans Mono";
 
-std::string OutputOf(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer{};
-    std::size_t count = 0;
-    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-      output.append(buffer.data(), count);
-    }
-    pclose(pipe);
-  }
-  return output;
-}
-
 bool Has(const char* command) {
   return std::system(("command -v " + std::string(command) + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -59,7 +44,7 @@ std::string Missing() {
       return command;
     }
   }
-  if (OutputOf("fc-match -f '%{family}' " + ShellQuote(kFont)).find(kFont) == std::string::npos) {
+  if (RunCommand("fc-match -f '%{family}' " + ShellQuote(kFont)).find(kFont) == std::string::npos) {
     return std::string("the font ") + kFont + " (fonts-dejavu-core)";
   }
   return "";
@@ -147,11 +132,6 @@ bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout) {
   return true;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // An xwd screenshot: its size and its pixels, 32 bits each.
 struct Screenshot {
   int width = 0;
@@ -169,7 +149,7 @@ std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
 // XWD: a head of 25 big-endian words (its size first), the window's name,
 // a colour map of 12 bytes an entry, then the rows of pixels.
 std::optional<Screenshot> ReadXwd(const std::string& path) {
-  const std::string file = ReadAll(path);
+  const std::string file = ReadTextFile(path);
   if (file.size() < 100) {
     return std::nullopt;
   }
@@ -254,19 +234,19 @@ class XtermPixelTest : public ::testing::Test {
         env);
     const std::string x = "DISPLAY=" + display.Name() + " ";
     std::string window =
-        OutputOf(x + "timeout 20 xdotool search --sync --name " + ShellQuote(title));
+        RunCommand(x + "timeout 20 xdotool search --sync --name " + ShellQuote(title));
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty()) << "no xterm window";
-    OutputOf(x + "xdotool windowfocus --sync " + window + " type --delay 40 " + ShellQuote(keys));
+    RunCommand(x + "xdotool windowfocus --sync " + window + " type --delay 40 " + ShellQuote(keys));
 
     ASSERT_TRUE(WaitForFile(folder.File("ended"), longest)) << which << " did not end";
-    EXPECT_EQ(ReadAll(folder.File("ended")), "0\n");
+    EXPECT_EQ(ReadTextFile(folder.File("ended")), "0\n");
     std::this_thread::sleep_for(milliseconds(300));
-    OutputOf(x + "xwd -silent -id " + window + " -out " + file("live.xwd"));
+    RunCommand(x + "xwd -silent -id " + window + " -out " + file("live.xwd"));
     std::ofstream(folder.File("go")) << "\n";
     ASSERT_TRUE(WaitForFile(folder.File("drawn"), seconds(10)));
     std::this_thread::sleep_for(milliseconds(300));
-    OutputOf(x + "xwd -silent -id " + window + " -out " + file("one-pass.xwd"));
+    RunCommand(x + "xwd -silent -id " + window + " -out " + file("one-pass.xwd"));
 
     const std::optional<Screenshot> live = ReadXwd(folder.File("live.xwd"));
     const std::optional<Screenshot> one_pass = ReadXwd(folder.File("one-pass.xwd"));

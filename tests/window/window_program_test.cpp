@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -78,19 +76,6 @@ TEST_F(NoWindowTest, WithNoDisplayTheShowRunsToItsEndInTheTerminal) {
 
 #ifdef HAIRYLARK_HAS_WINDOW
 
-// The output of a shell command.
-std::string Output(const std::string& command) {
-  std::string output;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> chunk{};
-    for (std::size_t got = 0; (got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
-      output.append(chunk.data(), got);
-    }
-    pclose(pipe);
-  }
-  return output;
-}
-
 // What a desktop entry says after "KEY=", up to the end of its line.
 std::string EntryValue(const std::string& entry_file, const std::string& key) {
   const std::string entry = ReadTextFile(entry_file);
@@ -106,7 +91,7 @@ std::string EntryValue(const std::string& entry_file, const std::string& key) {
 // entry names in StartupWMClass: each program's window on a real X server
 // (Xvfb) must carry that class.
 TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
-  if (Output("command -v Xvfb && command -v xprop && command -v xwininfo").find("xwininfo") ==
+  if (RunCommand("command -v Xvfb && command -v xprop && command -v xwininfo").find("xwininfo") ==
       std::string::npos) {
     GTEST_SKIP() << "Xvfb, xprop or xwininfo is not installed (xvfb, x11-utils)";
   }
@@ -144,7 +129,7 @@ TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
     const std::string x = "DISPLAY=" + display + " ";
     std::string window_id;
     for (int attempt = 0; attempt < 100 && window_id.empty(); ++attempt) {
-      const std::string tree = Output(x + "xwininfo -root -tree 2>/dev/null");
+      const std::string tree = RunCommand(x + "xwininfo -root -tree 2>/dev/null");
       const std::size_t title = tree.find(std::string("\"") + c.title + "\"");
       if (title != std::string::npos) {
         const std::size_t id = tree.rfind("0x", title);
@@ -154,7 +139,7 @@ TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
       }
     }
     ASSERT_FALSE(window_id.empty()) << c.title << ": no window came";
-    const std::string wm_class = Output(x + "xprop -id " + window_id + " WM_CLASS");
+    const std::string wm_class = RunCommand(x + "xprop -id " + window_id + " WM_CLASS");
     EXPECT_NE(wm_class.find("\"" + wanted + "\""), std::string::npos)
         << c.entry << " names " << wanted << "; the window has " << wm_class;
     program.Signal(SIGTERM);

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/programs.h"
@@ -255,6 +259,19 @@ const WaitCase kWaitCases[] = {
      false},
 };
 
+bool FileGrowsPast(const std::string& path, std::uintmax_t bytes, milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > bytes) {
+      return true;
+    }
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return false;
+}
+
 class TerminationTest : public ProgramSignalsTest,
                         public ::testing::WithParamInterface<WaitCase> {};
 
@@ -281,6 +298,17 @@ TEST_P(TerminationTest, GivesTheTerminalBackSilencesTheTuneAndCompletesItsFile) 
     }
     if (!step.not_yet.empty()) {
       ASSERT_EQ(session.Capture().find(step.not_yet), std::string::npos) << session.Capture();
+    }
+  }
+  if (c.tune_begun) {
+    // A tone is written to the file once it has ended: with the first one
+    // there, the tune has sounded long enough for its pitch to be measured.
+    ASSERT_TRUE(FileGrowsPast(wav, test::kWavHeaderBytes, milliseconds(10000)))
+        << "the tune's first note";
+    const Step& last = c.steps.back();
+    if (!last.not_yet.empty()) {
+      ASSERT_EQ(session.Capture().find(last.not_yet), std::string::npos)
+          << "still in the wait: " << session.Capture();
     }
   }
   const int pid = FirstChildOf(session.ProgramPid());  // the program, in the marking shell

@@ -28,7 +28,7 @@ WavContents ReadWav(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                          std::istreambuf_iterator<char>());
-  if (bytes.size() < 44) {
+  if (bytes.size() < kWavHeaderBytes) {
     contents.problem = "shorter than a header: " + std::to_string(bytes.size()) + " bytes";
     return contents;
   }
@@ -39,7 +39,7 @@ WavContents ReadWav(const std::string& path) {
   } else if (Little(bytes, 4, 4) != bytes.size() - 8) {
     contents.problem = "RIFF size " + std::to_string(Little(bytes, 4, 4)) + " for a file of " +
                        std::to_string(bytes.size()) + " bytes";
-  } else if (data_bytes != bytes.size() - 44) {
+  } else if (data_bytes != bytes.size() - kWavHeaderBytes) {
     contents.problem = "data size " + std::to_string(data_bytes) + " for a file of " +
                        std::to_string(bytes.size()) + " bytes";
   } else if (Little(bytes, 16, 4) != 16 || Little(bytes, 20, 2) != 1 || Little(bytes, 22, 2) != 1 ||
@@ -47,7 +47,7 @@ WavContents ReadWav(const std::string& path) {
              Little(bytes, 32, 2) != 2 || Little(bytes, 34, 2) != 16) {
     contents.problem = "not 16-bit mono PCM at 48000 Hz";
   }
-  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+  for (std::size_t at = kWavHeaderBytes; at + 1 < bytes.size(); at += 2) {
     contents.samples.push_back(static_cast<std::int16_t>(Little(bytes, at, 2)));
   }
   return contents;

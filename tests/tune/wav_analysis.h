@@ -2,11 +2,15 @@
 // Reads a WAV file back and measures the tones in it: where each starts,
 // how long it lasts and its frequency, from the samples alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace hairylark::test {
+
+// RIFF, fmt and data chunk headers of a canonical PCM file.
+inline constexpr std::size_t kWavHeaderBytes = 44;
 
 struct WavContents {
   std::string problem;  // empty when the file is a complete 16-bit mono PCM WAV at 48000 Hz

@@ -11,12 +11,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/programs.h"
@@ -259,19 +256,6 @@ const WaitCase kWaitCases[] = {
      false},
 };
 
-bool FileGrowsPast(const std::string& path, std::uintmax_t bytes, milliseconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > bytes) {
-      return true;
-    }
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  return false;
-}
-
 class TerminationTest : public ProgramSignalsTest,
                         public ::testing::WithParamInterface<WaitCase> {};
 
@@ -301,10 +285,8 @@ TEST_P(TerminationTest, GivesTheTerminalBackSilencesTheTuneAndCompletesItsFile) 
     }
   }
   if (c.tune_begun) {
-    // A tone is written to the file once it has ended: with the first one
-    // there, the tune has sounded long enough for its pitch to be measured.
-    ASSERT_TRUE(FileGrowsPast(wav, test::kWavHeaderBytes, milliseconds(10000)))
-        << "the tune's first note";
+    // Long enough for the first tone's pitch to be measured.
+    ASSERT_TRUE(test::WaitForFirstTone(wav, milliseconds(10000))) << "the tune's first note";
     const Step& last = c.steps.back();
     if (!last.not_yet.empty()) {
       ASSERT_EQ(session.Capture().find(last.not_yet), std::string::npos)

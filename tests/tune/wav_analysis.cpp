@@ -1,8 +1,11 @@
 #include "tests/tune/wav_analysis.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace hairylark::test {
 
@@ -51,6 +54,19 @@ WavContents ReadWav(const std::string& path) {
     contents.samples.push_back(static_cast<std::int16_t>(Little(bytes, at, 2)));
   }
   return contents;
+}
+
+bool WaitForFirstTone(const std::string& path, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kWavHeaderBytes) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 std::vector<MeasuredTone> FindTones(const std::vector<std::int16_t>& samples) {

@@ -2,6 +2,7 @@
 // Reads a WAV file back and measures the tones in it: where each starts,
 // how long it lasts and its frequency, from the samples alone.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,11 @@ struct WavContents {
 };
 
 WavContents ReadWav(const std::string& path);
+
+// Waits until a program writing the file has put samples after its header.
+// The output writes a tone once it has ended, so the first tone is then
+// there whole. False if that has not happened within the time given.
+bool WaitForFirstTone(const std::string& path, std::chrono::milliseconds within);
 
 struct MeasuredTone {
   std::int64_t start_sample = 0;

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +17,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hairylark/simulated.h"
@@ -159,12 +157,7 @@ TEST(WavProgramTest, TheFileIsCompleteAfterSigterm) {
   const std::string err_path = TempPath("sigterm.err");
   ChildProcess program(TunePlay("wav:" + wav_path, {std::string(test::kShowTune)}, err_path));
   // Once the first tone is in the file, while PlayTune waits for room.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  struct stat info {};
-  while (!(::stat(wav_path.c_str(), &info) == 0 && info.st_size > 44) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  static_cast<void>(test::WaitForFirstTone(wav_path, std::chrono::milliseconds(10000)));
   program.Signal(SIGTERM);
   const int status = program.Wait();
   EXPECT_EQ(status, 128 + SIGTERM) << "ended by the signal it was sent";

@@ -16,7 +16,40 @@ constexpr const char* kEraseBelow = "\x1b[J";
 // The shifts tried for a row, the likeliest first.
 constexpr std::size_t kShiftsTried = 3;
 
+// Whether two neighbours may come to share a run of equal attributes in
+// one drawing and not in another, and show it.
+bool MayShareARun(const Look& a, const Look& b) {
+  if (LookAlike(a, b)) {
+    return false;  // what one paints into the other lands on the same
+  }
+  const bool a_blank = ShowsOnlyBackground(a);
+  const bool b_blank = ShowsOnlyBackground(b);
+  if (a_blank && b_blank) {
+    return false;
+  }
+  if (a_blank || b_blank) {
+    return AsShown(a.pen).background == AsShown(b.pen).background;
+  }
+  return ShowSame(a.pen, b.pen);
+}
+
 }  // namespace
+
+std::optional<Pen> FixedPen(const Look& cell, const std::optional<Look>& left,
+                            const std::optional<Look>& right) {
+  const bool left_shares = left && MayShareARun(*left, cell);
+  const bool right_shares = right && MayShareARun(cell, *right);
+  if (!ShowsOnlyBackground(cell)) {
+    return left_shares || right_shares ? std::optional<Pen>(cell.pen) : std::nullopt;
+  }
+  if (left_shares) {
+    return left->pen;
+  }
+  if (right_shares) {
+    return right->pen;
+  }
+  return std::nullopt;
+}
 
 struct RowPlan::State {
   TerminalCopy::Snapshot copy;
@@ -98,7 +131,8 @@ void RowPlan::DrawPending(bool by_pen, std::string& out) {
   std::size_t first = 0;
   while (first < pending_.size()) {
     for (std::size_t next = first; next < pending_.size(); ++next) {
-      const Pen wanted = PenOver(pending_[next].look, pen);
+      const std::optional<Pen>& fixed = copy_.fixed(pending_[next].index);
+      const Pen wanted = fixed ? *fixed : PenOver(pending_[next].look, pen);
       if (drawn_[next] || (next != first && !ShowSame(wanted, *pen))) {
         continue;
       }
@@ -118,8 +152,8 @@ void RowPlan::DrawRow(std::size_t first, std::size_t last, std::string& out) {
                                    pending_.begin() + static_cast<std::ptrdiff_t>(last));
   const int row = cells.front().index / kColumns + 1;
   const std::vector<Shift> shifts = ShiftsFor(row, first, last);
-  const std::optional<int> erase_from = ErasableEnd(row, first, last);
-  if (shifts.empty() && !erase_from) {
+  const std::optional<Erase> erase = ErasableEnd(row, first, last);
+  if (shifts.empty() && !erase) {
     DrawCells(cells, out);
     return;
   }
@@ -143,18 +177,27 @@ void RowPlan::DrawRow(std::size_t first, std::size_t last, std::string& out) {
     DrawCells(left_over, bytes);
     keep_if_shorter(std::move(bytes));
   }
-  if (erase_from) {
+  if (erase) {
     Restore(before);
     std::string bytes;
     std::vector<Pending> ahead;
     for (const Pending& cell : cells) {
-      if (cell.index % kColumns + 1 < *erase_from) {
+      if (cell.index % kColumns + 1 < erase->from) {
         ahead.push_back(cell);
       }
     }
     DrawCells(ahead, bytes);
-    EraseToEnd(row, *erase_from, cells.back().look, bytes);
-    keep_if_shorter(std::move(bytes));
+    EraseToEnd(row, *erase, cells.back().look, bytes);
+    // A blank fixed to its neighbour's pen where the row's end goes blank
+    // is erased even for a byte more: terminals that keep written blanks
+    // apart from erased ones (tmux) then hold the row alike however it came
+    // to be drawn.
+    if (copy_.fixed(CellIndex(row, erase->from)) && bytes.size() <= best.size() + 1) {
+      best = std::move(bytes);
+      best_state = SaveRow(row);
+    } else {
+      keep_if_shorter(std::move(bytes));
+    }
   }
   Restore(best_state);
   out += best;
@@ -164,16 +207,15 @@ void RowPlan::DrawCells(const std::vector<Pending>& cells, std::string& out) {
   const PageView& view = copy_.view();
   for (const Pending& cell : cells) {
     const Position target = view.OnTerminal(cell.index / kColumns + 1, cell.index % kColumns + 1);
-    if (!copy_.ComeBack(target, cell.look, out)) {
+    if (!copy_.ComeBack(cell.index, target, cell.look, out)) {
       copy_.MoveTo(target, out);
     }
     if (keep_first_place_) {
-      copy_.SetPen(copy_.PenFor(cell.look), out, /*may_swap=*/MaySwap(cell.look));
+      copy_.SetPenFor(cell.index, cell.look, out);
       copy_.KeepPlaceAndPen(target, out);
       keep_first_place_ = false;
     }
-    copy_.Write(cell.look, 1, out);
-    copy_.Wrote(cell.index, Look{cell.look.glyph, *copy_.pen()});
+    copy_.WriteCell(cell.index, cell.look, out);
   }
 }
 
@@ -197,8 +239,8 @@ std::optional<int> RowPlan::ErasableRowsFrom() const {
       const int index = CellIndex(row, column);
       const bool pending = at_row > 0 && pending_[at_row - 1].index == index;
       const TerminalCopy::Shown& shown = copy_.shown(index);
-      blank_row = pending ? LookAlike(pending_[at_row - 1].look, blank)
-                          : shown.known && LookAlike(shown.look, blank);
+      blank_row = !copy_.fixed(index) && (pending ? LookAlike(pending_[at_row - 1].look, blank)
+                                                  : shown.known && LookAlike(shown.look, blank));
       at_row -= pending ? 1 : 0;
     }
     if (!blank_row) {
@@ -215,16 +257,19 @@ std::optional<int> RowPlan::ErasableRowsFrom() const {
 void RowPlan::EraseBelow(int from_row, const Look& blank, std::string& out) {
   const PageView& view = copy_.view();
   copy_.MoveTo(view.OnTerminal(from_row, 1 - view.left), out);
-  copy_.SetPen(AsShown(copy_.PenFor(blank)), out, /*may_swap=*/false);
+  // A margin keeps its own pen.
+  copy_.SetPen(view.HasMargin() ? copy_.MarginLook().pen : AsShown(copy_.PenFor(blank)), out,
+               /*may_swap=*/false);
   copy_.Send(kEraseBelow, out);
   for (int index = CellIndex(from_row, 1); index < kCellCount; ++index) {
     if (view.Visible(index / kColumns + 1, index % kColumns + 1)) {
-      copy_.Wrote(index, Look{U' ', *copy_.pen()});
+      copy_.Wrote(index, Look{U' ', ErasedPen(*copy_.pen())});
     }
   }
 }
 
-std::optional<int> RowPlan::ErasableEnd(int row, std::size_t first, std::size_t last) const {
+std::optional<RowPlan::Erase> RowPlan::ErasableEnd(int row, std::size_t first,
+                                                   std::size_t last) const {
   const PageView& view = copy_.view();
   const int columns = view.ColumnsShown();
   const Look& blank = pending_[last - 1].look;
@@ -232,11 +277,12 @@ std::optional<int> RowPlan::ErasableEnd(int row, std::size_t first, std::size_t 
     return std::nullopt;
   }
   // The terminal's end of the line is the page's, or a margin erased to
-  // what it shows.
-  if (!view.ReachesTheRightEdge() && !LookAlike(copy_.MarginLook(), blank)) {
+  // what it shows, in its own pen.
+  const bool margin = !view.ReachesTheRightEdge();
+  if (margin && !LookAlike(copy_.MarginLook(), blank)) {
     return std::nullopt;
   }
-  int from = columns + 1;
+  Erase erase{columns + 1, margin ? std::optional<Pen>(copy_.MarginLook().pen) : std::nullopt};
   std::size_t at = last;
   for (int column = columns; column >= 1; --column) {
     const int index = CellIndex(row, column);
@@ -246,21 +292,28 @@ std::optional<int> RowPlan::ErasableEnd(int row, std::size_t first, std::size_t 
     if (pending ? !LookAlike(pending_[at - 1].look, blank) : !blank_already) {
       break;
     }
+    // The cells fixed to a pen are erased in it, all in the same one, and
+    // an erase leaves no attributes.
+    const std::optional<Pen>& fixed = copy_.fixed(index);
+    if (fixed && (*fixed != ErasedPen(*fixed) || (erase.pen && *fixed != *erase.pen))) {
+      break;
+    }
+    erase.pen = fixed ? fixed : erase.pen;
     at -= pending ? 1 : 0;
-    from = column;
+    erase.from = column;
   }
   const bool covers_a_pending_cell = at < last;
-  return covers_a_pending_cell ? std::optional<int>(from) : std::nullopt;
+  return covers_a_pending_cell ? std::optional<Erase>(erase) : std::nullopt;
 }
 
-void RowPlan::EraseToEnd(int row, int from, const Look& blank, std::string& out) {
+void RowPlan::EraseToEnd(int row, const Erase& erase, const Look& blank, std::string& out) {
   const PageView& view = copy_.view();
-  copy_.MoveTo(view.OnTerminal(row, from), out);
+  copy_.MoveTo(view.OnTerminal(row, erase.from), out);
   // Terminals differ on the colour they erase in under reverse video.
-  copy_.SetPen(AsShown(copy_.PenFor(blank)), out, /*may_swap=*/false);
+  copy_.SetPen(erase.pen ? *erase.pen : AsShown(copy_.PenFor(blank)), out, /*may_swap=*/false);
   copy_.Send(kEraseToEnd, out);
-  for (int column = from; column <= view.ColumnsShown(); ++column) {
-    copy_.Wrote(CellIndex(row, column), Look{U' ', *copy_.pen()});
+  for (int column = erase.from; column <= view.ColumnsShown(); ++column) {
+    copy_.Wrote(CellIndex(row, column), Look{U' ', ErasedPen(*copy_.pen())});
   }
 }
 
@@ -292,7 +345,7 @@ std::vector<RowPlan::Shift> RowPlan::ShiftsFor(int row, std::size_t first, std::
   const bool reaches_edge = view.ReachesTheRightEdge();
   const std::optional<Pen>& pen = copy_.pen();
   const std::optional<Look> fill =
-      pen && !pen->reverse ? std::optional<Look>(Look{U' ', *pen}) : std::nullopt;
+      pen && !pen->reverse ? std::optional<Look>(Look{U' ', ErasedPen(*pen)}) : std::nullopt;
 
   struct Candidate {
     Shift shift;
@@ -371,7 +424,7 @@ void RowPlan::ApplyShift(int row, const Shift& shift, std::size_t first, std::si
   // background.
   const std::optional<Pen>& pen = copy_.pen();
   const std::optional<Look> fill =
-      pen && !pen->reverse ? std::optional<Look>(Look{U' ', *pen}) : std::nullopt;
+      pen && !pen->reverse ? std::optional<Look>(Look{U' ', ErasedPen(*pen)}) : std::nullopt;
   std::array<TerminalCopy::Shown, kColumns + 1> before{};
   for (int column = shift.first; column <= shift.last; ++column) {
     before[static_cast<std::size_t>(column)] = copy_.shown(CellIndex(row, column));
@@ -395,8 +448,7 @@ void RowPlan::ApplyShift(int row, const Shift& shift, std::size_t first, std::si
       want = pending_[next_pending].look;
       ++next_pending;
     }
-    const TerminalCopy::Shown& now = copy_.shown(index);
-    if (!now.known || !LookAlike(now.look, want)) {
+    if (!copy_.Shows(index, want)) {
       left_over.push_back(Pending{index, want});
     }
   }

@@ -47,6 +47,7 @@ void TerminalCopy::Forget() {
     shown.known = false;
   }
   pen_.reset();
+  background_ = PenStyle::Background::kKnown;
   cursor_.reset();
   margin_border_.reset();
   run_last_.reset();
@@ -57,6 +58,22 @@ void TerminalCopy::Wrote(int index, const Look& look) {
   const auto bit = static_cast<std::size_t>(index);
   shown_[bit] = Shown{look, true};
   written_.set(bit);
+}
+
+bool TerminalCopy::Shows(int index, const Look& look) const {
+  const Shown& shown = shown_[static_cast<std::size_t>(index)];
+  const std::optional<Pen>& fixed = fixed_[static_cast<std::size_t>(index)];
+  return shown.known && LookAlike(shown.look, look) && (!fixed || shown.look.pen == *fixed);
+}
+
+Pen TerminalCopy::PenFor(int index, const Look& look) const {
+  const std::optional<Pen>& fixed = fixed_[static_cast<std::size_t>(index)];
+  return fixed ? *fixed : PenFor(look);
+}
+
+void TerminalCopy::SetPenFor(int index, const Look& look, std::string& out) {
+  const bool fixed = fixed_[static_cast<std::size_t>(index)].has_value();
+  SetPen(PenFor(index, look), out, /*may_swap=*/!fixed && MaySwap(look));
 }
 
 void TerminalCopy::Send(std::string_view sequence, std::string& out) {
@@ -73,6 +90,7 @@ void TerminalCopy::SendText(std::string_view text, std::string& out) {
 void TerminalCopy::ResetPen(std::string& out) {
   out += kResetPen;
   pen_ = Pen{};
+  background_ = PenStyle::Background::kKnown;
   run_last_.reset();
 }
 
@@ -91,11 +109,13 @@ void TerminalCopy::MoveTo(Position target, std::string& out, bool may_rewrite) {
   const Move move = CheapestMoveTo(target, may_rewrite);
   out += move.bytes;
   if (move.rewrites) {
-    // The cells of the gap went out as text: the run goes on after them.
+    // The cells of the gap went out as text in the pen in use: the run
+    // goes on after them.
     for (int column = cursor_->column; column < target.column; ++column) {
       const auto index =
           static_cast<std::size_t>(CellIndex(view_.PageRow(target.row), view_.PageColumn(column)));
       written_.set(index);
+      shown_[index].look.pen = *pen_;
       run_last_ = shown_[index].look;
     }
   } else {
@@ -104,22 +124,29 @@ void TerminalCopy::MoveTo(Position target, std::string& out, bool may_rewrite) {
   cursor_ = target;
 }
 
-bool TerminalCopy::ComeBack(Position target, const Look& look, std::string& out) {
+bool TerminalCopy::ComeBack(int index, Position target, const Look& look, std::string& out) {
   if (!saved_ || saved_->position != target || !LookAlike(Look{look.glyph, saved_->pen}, look)) {
+    return false;
+  }
+  const std::optional<Pen>& fixed = fixed_[static_cast<std::size_t>(index)];
+  if (fixed && saved_->pen != *fixed) {
     return false;
   }
   std::size_t usual = 0;
   if (cursor_ != target) {
     usual += CheapestMoveTo(target, /*may_rewrite=*/true).bytes.size();
   }
-  if (!pen_ || !ShowSame(*pen_, PenFor(look))) {
-    usual += style_.SgrTo(pen_, PenFor(look)).size();
+  if (!pen_ || !ShowSame(*pen_, PenFor(index, look))) {
+    usual += style_.SgrTo(pen_, PenFor(index, look)).size();
   }
   if (usual <= std::string_view(kRestoreCursor).size()) {
     return false;
   }
   out += kRestoreCursor;
   cursor_ = saved_->position;
+  if (!pen_ || pen_->background != saved_->pen.background) {
+    background_ = PenStyle::Background::kInDoubt;
+  }
   pen_ = saved_->pen;
   run_last_.reset();
   return true;
@@ -149,8 +176,9 @@ std::optional<std::string> TerminalCopy::RewriteGap(Position target) const {
     }
     const auto index = static_cast<std::size_t>(CellIndex(page_row, page_column));
     const Shown& shown = shown_[index];
+    const std::optional<Pen>& fixed = fixed_[index];
     if (!shown.known || written_.test(index) ||
-        !LookAlike(shown.look, Look{shown.look.glyph, *pen_})) {
+        !LookAlike(shown.look, Look{shown.look.glyph, *pen_}) || (fixed && *fixed != *pen_)) {
       return std::nullopt;
     }
     if (before && EndsRunBetween(*before, shown.look)) {
@@ -163,9 +191,13 @@ std::optional<std::string> TerminalCopy::RewriteGap(Position target) const {
 }
 
 void TerminalCopy::SetPen(const Pen& pen, std::string& out, bool may_swap) {
-  std::optional<PenChange> change = style_.ChangeTo(pen_, pen, may_swap);
+  std::optional<PenChange> change = style_.ChangeTo(pen_, pen, may_swap, background_);
   if (!change) {
     return;
+  }
+  // The SGR says the background where it changes it or reverse video.
+  if (!pen_ || pen_->background != change->pen.background || pen_->reverse != change->pen.reverse) {
+    background_ = PenStyle::Background::kKnown;
   }
   out += change->sgr;
   pen_ = change->pen;
@@ -174,12 +206,27 @@ void TerminalCopy::SetPen(const Pen& pen, std::string& out, bool may_swap) {
 
 void TerminalCopy::Write(const Look& look, int count, std::string& out) {
   SetPen(PenFor(look), out, /*may_swap=*/MaySwap(look));
-  const Look drawn{look.glyph, *pen_};
+  WriteGlyphs(look.glyph, count, out);
+}
+
+void TerminalCopy::WriteInItsPen(const Look& look, int count, std::string& out) {
+  SetPen(look.pen, out, /*may_swap=*/false);
+  WriteGlyphs(look.glyph, count, out);
+}
+
+void TerminalCopy::WriteCell(int index, const Look& look, std::string& out) {
+  SetPenFor(index, look, out);
+  WriteGlyphs(look.glyph, 1, out);
+  Wrote(index, Look{look.glyph, *pen_});
+}
+
+void TerminalCopy::WriteGlyphs(char32_t glyph, int count, std::string& out) {
+  const Look drawn{glyph, *pen_};
   for (int written = 0; written < count; ++written) {
     if (run_last_ && EndsRunBetween(*run_last_, drawn)) {
       out.push_back(kRunBreak);
     }
-    AppendUtf8(out, look.glyph);
+    AppendUtf8(out, glyph);
     run_last_ = drawn;
   }
   const int last_column = cursor_->column + count - 1;
@@ -192,7 +239,7 @@ void TerminalCopy::Write(const Look& look, int count, std::string& out) {
 }
 
 TerminalCopy::Snapshot TerminalCopy::Save(int first, int count) const {
-  Snapshot snapshot{first, {}, {}, pen_, cursor_, run_last_, saved_};
+  Snapshot snapshot{first, {}, {}, pen_, cursor_, run_last_, saved_, background_};
   for (int index = first; index < first + count; ++index) {
     snapshot.shown.push_back(shown_[static_cast<std::size_t>(index)]);
     snapshot.written.push_back(written_.test(static_cast<std::size_t>(index)));
@@ -210,6 +257,7 @@ void TerminalCopy::Restore(const Snapshot& snapshot) {
   cursor_ = snapshot.cursor;
   run_last_ = snapshot.run_last;
   saved_ = snapshot.saved;
+  background_ = snapshot.background;
 }
 
 }  // namespace hairylark

@@ -142,13 +142,13 @@ Look PenStyle::MarginLook(std::optional<int> border) const {
 }
 
 std::optional<PenChange> PenStyle::ChangeTo(const std::optional<Pen>& in_use, const Pen& pen,
-                                            bool may_swap) const {
+                                            bool may_swap, Background background) const {
   if (in_use && (*in_use == pen || (may_swap && ShowSame(*in_use, pen)))) {
     return std::nullopt;
   }
-  PenChange change{SgrTo(in_use, pen), pen};
+  PenChange change{SgrTo(in_use, pen, background), pen};
   if (may_swap && Swappable(pen)) {
-    std::string swapped = SgrTo(in_use, Swapped(pen));
+    std::string swapped = SgrTo(in_use, Swapped(pen), background);
     if (swapped.size() < change.sgr.size()) {
       change = PenChange{std::move(swapped), Swapped(pen)};
     }
@@ -156,7 +156,8 @@ std::optional<PenChange> PenStyle::ChangeTo(const std::optional<Pen>& in_use, co
   return change;
 }
 
-std::string PenStyle::SgrTo(const std::optional<Pen>& in_use, const Pen& pen) const {
+std::string PenStyle::SgrTo(const std::optional<Pen>& in_use, const Pen& pen,
+                            Background background) const {
   std::string params;
   const Pen from = in_use.value_or(Pen{});
   if (!in_use) {
@@ -174,7 +175,9 @@ std::string PenStyle::SgrTo(const std::optional<Pen>& in_use, const Pen& pen) co
   if (from.foreground != pen.foreground) {
     AppendColour(/*foreground=*/true, pen.foreground, params);
   }
-  if (from.background != pen.background) {
+  const bool reverse_changes = in_use && from.reverse != pen.reverse;
+  if (from.background != pen.background ||
+      (background == Background::kInDoubt && reverse_changes)) {
     AppendColour(/*foreground=*/false, pen.background, params);
   }
   return "\x1b[" + params + "m";

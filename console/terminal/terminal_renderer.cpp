@@ -87,6 +87,25 @@ std::bitset<kCellCount> TerminalRenderer::BlinkingCells(const Screen& screen) co
   return blinking;
 }
 
+Look TerminalRenderer::FixedLook(const std::array<ScreenCell, kCellCount>& cells, int index,
+                                 bool blink_on, PenStyle::Glyphs glyphs) {
+  const PenStyle& style = copy_.style();
+  const PageView& view = copy_.view();
+  const int row = index / kColumns + 1;
+  const int column = index % kColumns + 1;
+  const auto neighbour = [&](int at) -> std::optional<Look> {
+    if (at < 1 || at > kColumns || !view.Visible(row, at)) {
+      return std::nullopt;
+    }
+    return style.LookOf(cells[static_cast<std::size_t>(CellIndex(row, at))], blink_on, glyphs);
+  };
+  Look look = style.LookOf(cells[static_cast<std::size_t>(index)], blink_on, glyphs);
+  const std::optional<Pen> fixed = FixedPen(look, neighbour(column - 1), neighbour(column + 1));
+  copy_.Fix(index, fixed);
+  look.pen = fixed.value_or(look.pen);
+  return look;
+}
+
 Position TerminalRenderer::CursorTarget(const CursorState& cursor) const {
   const PageView& view = copy_.view();
   const Position position = view.OnTerminal(cursor.row, std::min(cursor.column, kColumns));
@@ -106,7 +125,6 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
     PaintMargin(screen.Border(), out);
   }
   const PageView& view = copy_.view();
-  const PenStyle& style = copy_.style();
   pending_.clear();
   const bool new_phase = EmulatesBlink() && blink_phase_ && *blink_phase_ != blink_on;
   blink_phase_ = blink_on;
@@ -114,15 +132,18 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
   bool one_pen = true;
   for (int index = 0; index < kCellCount; ++index) {
     const auto bit = static_cast<std::size_t>(index);
-    if (!all_unknown_ && !cells.test(bit)) {
+    // A cell whose neighbour changed may be fixed to another pen now.
+    const int column = index % kColumns + 1;
+    const bool near_a_change = cells.test(bit) || (column > 1 && cells.test(bit - 1)) ||
+                               (column < kColumns && cells.test(bit + 1));
+    if (!all_unknown_ && !near_a_change) {
       continue;
     }
-    if (!view.Visible(index / kColumns + 1, index % kColumns + 1) || under_notice_.test(bit)) {
+    if (!view.Visible(index / kColumns + 1, column) || under_notice_.test(bit)) {
       continue;
     }
-    const Look want = style.LookOf(screen.Cells()[bit], blink_on);
-    const TerminalCopy::Shown& shown = copy_.shown(index);
-    if (shown.known && LookAlike(shown.look, want)) {
+    const Look want = FixedLook(screen.Cells(), index, blink_on, PenStyle::Glyphs::kAsTheyStand);
+    if (copy_.Shows(index, want)) {
       continue;
     }
     one_pen =
@@ -138,8 +159,73 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
   plan_.Draw(pending_, one_pen, out);
 }
 
+TerminalRenderer::Kept TerminalRenderer::KeptAt(Position at) const {
+  const PageView& view = copy_.view();
+  if (at.row < 1 || at.row > view.size.rows || at.column < 1 || at.column > view.size.columns) {
+    return Kept{false, false, {}};
+  }
+  const int row = view.PageRow(at.row);
+  const int column = view.PageColumn(at.column);
+  const int last_row = view.PageRow(view.LastPageRowOnTerminal());
+  if (row >= view.first_row && row <= last_row && column >= 1 && column <= view.ColumnsShown()) {
+    const TerminalCopy::Shown& shown = copy_.shown(CellIndex(row, column));
+    return Kept{true, shown.known, shown.look};
+  }
+  return Kept{true, copy_.margin_border().has_value(), copy_.MarginLook()};
+}
+
+bool TerminalRenderer::CursorMayWaitAt(Position at) const {
+  const auto alone = [this](Position cell_at) {
+    const Kept cell = KeptAt(cell_at);
+    const Kept left = KeptAt(Position{cell_at.row, cell_at.column - 1});
+    const Kept right = KeptAt(Position{cell_at.row, cell_at.column + 1});
+    if (!cell.exists) {
+      return true;  // the new line at the end
+    }
+    if (!cell.known || (left.exists && !left.known) || (right.exists && !right.known)) {
+      return false;
+    }
+    return LooksTheSameAlone(cell.look, left.exists ? std::optional<Look>(left.look) : std::nullopt,
+                             right.exists ? std::optional<Look>(right.look) : std::nullopt);
+  };
+  const PageView& view = copy_.view();
+  const bool end_scrolls = view.LastPageRowOnTerminal() == view.size.rows;
+  return alone(at) && (!end_scrolls || alone(Position{at.row + 1, at.column}));
+}
+
 void TerminalRenderer::PlaceCursor(const CursorState& cursor, std::string& out) {
   if (!cursor.visible) {
+    const std::optional<Position>& at = copy_.cursor();
+    if (at && CursorMayWaitAt(*at)) {
+      return;
+    }
+    // The page's rows, and a column of margin each side where there is one.
+    const PageView& view = copy_.view();
+    std::optional<std::size_t> best_bytes;
+    std::optional<Position> best;
+    for (int row = view.top + 1; row <= view.LastPageRowOnTerminal(); ++row) {
+      for (int column = std::max(1, view.left);
+           column <= std::min(view.size.columns, view.left + kColumns + 1); ++column) {
+        const Position target{row, column};
+        if (!CursorMayWaitAt(target)) {
+          continue;
+        }
+        // There and back: the next frame mostly goes on where this one ended.
+        const std::size_t bytes = CheapestMove(at, target).bytes.size() +
+                                  (at ? CheapestMove(target, *at).bytes.size() : 0);
+        if (!best_bytes || bytes < *best_bytes) {
+          best_bytes = bytes;
+          best = target;
+        }
+        if (bytes <= 2) {
+          copy_.MoveTo(*best, out, /*may_rewrite=*/false);
+          return;
+        }
+      }
+    }
+    if (best) {
+      copy_.MoveTo(*best, out, /*may_rewrite=*/false);
+    }
     return;
   }
   copy_.MoveTo(CursorTarget(cursor), out);
@@ -180,14 +266,11 @@ void TerminalRenderer::Release(std::string& out) {
     // The page as it stays: blinking cells steady, in their on phase.
     pending_.clear();
     for (int index = 0; index < kCellCount; ++index) {
-      const auto bit = static_cast<std::size_t>(index);
       if (!view.Visible(index / kColumns + 1, index % kColumns + 1)) {
         continue;
       }
-      const Look want =
-          copy_.style().LookOf(page_[bit], /*blink_on=*/true, PenStyle::Glyphs::kFinal);
-      const TerminalCopy::Shown& shown = copy_.shown(index);
-      if (!shown.known || !LookAlike(shown.look, want)) {
+      const Look want = FixedLook(page_, index, /*blink_on=*/true, PenStyle::Glyphs::kFinal);
+      if (!copy_.Shows(index, want)) {
         pending_.push_back(Pending{index, want});
       }
     }
@@ -210,6 +293,8 @@ void TerminalRenderer::Release(std::string& out) {
   Invalidate();
 }
 
+// The margin in its own pen, so that whether it shares its attributes with
+// the page's first and last columns never depends on the pen in use.
 void TerminalRenderer::PaintMargin(int border, std::string& out) {
   copy_.SetMarginBorder(border);
   const Look margin = copy_.MarginLook();
@@ -221,15 +306,15 @@ void TerminalRenderer::PaintMargin(int border, std::string& out) {
     if (row >= page_top && row <= page_bottom) {
       if (view.left > 0) {
         copy_.MoveTo(Position{row, 1}, out);
-        copy_.Write(margin, view.left, out);
+        copy_.WriteInItsPen(margin, view.left, out);
       }
       if (page_right < view.size.columns) {
         copy_.MoveTo(Position{row, page_right + 1}, out);
-        copy_.Write(margin, view.size.columns - page_right, out);
+        copy_.WriteInItsPen(margin, view.size.columns - page_right, out);
       }
     } else {
       copy_.MoveTo(Position{row, 1}, out);
-      copy_.Write(margin, view.size.columns, out);
+      copy_.WriteInItsPen(margin, view.size.columns, out);
     }
   }
 }

@@ -63,6 +63,10 @@ void FakeTerminal::Feed(std::string_view bytes) {
         } else if (byte == '8') {
           row_ = saved_.row;
           column_ = saved_.column;
+          background_before_restore_.reset();
+          if (pen_.background != saved_.pen.background) {
+            background_before_restore_ = pen_.background;
+          }
           pen_ = saved_.pen;
           wrap_pending_ = saved_.wrap_pending;
           parse_ = Parse::kText;
@@ -73,8 +77,7 @@ void FakeTerminal::Feed(std::string_view bytes) {
             --row_;
           } else {
             std::rotate(cells_.rbegin(), cells_.rbegin() + columns_, cells_.rend());
-            std::fill(cells_.begin(), cells_.begin() + columns_,
-                      Cell{U' ', Pen{"", pen_.background, {}}});
+            std::fill(cells_.begin(), cells_.begin() + columns_, ErasedCell());
           }
           parse_ = Parse::kText;
         } else {
@@ -137,7 +140,30 @@ void FakeTerminal::LineFeed() {
   }
   scrollback_.push_back(Text(1));
   std::rotate(cells_.begin(), cells_.begin() + columns_, cells_.end());
-  std::fill(cells_.end() - columns_, cells_.end(), Cell{U' ', Pen{"", pen_.background, {}}});
+  std::fill(cells_.end() - columns_, cells_.end(), ErasedCell());
+}
+
+std::string FakeTerminal::FirstJoinDifference(const FakeTerminal& a, const FakeTerminal& b) {
+  const auto blank = [](const Cell& cell) { return cell.glyph == U' ' && !cell.pen.Reverse(); };
+  for (int row = 1; row <= std::min(a.rows_, b.rows_); ++row) {
+    for (int column = 1; column < std::min(a.columns_, b.columns_); ++column) {
+      const Cell& left = a.At(row, column);
+      const Cell& right = a.At(row, column + 1);
+      if ((blank(left) && blank(right)) || LookSame(left, right)) {
+        continue;
+      }
+      const bool joined_a = left.pen == right.pen;
+      const bool joined_b = b.At(row, column).pen == b.At(row, column + 1).pen;
+      if (joined_a != joined_b) {
+        return std::to_string(row) + "," + std::to_string(column);
+      }
+    }
+  }
+  return "";
+}
+
+FakeTerminal::Cell FakeTerminal::ErasedCell() const {
+  return Cell{U' ', Pen{pen_.foreground, pen_.background, {}}};
 }
 
 void FakeTerminal::ShiftRow(int count) {
@@ -146,8 +172,7 @@ void FakeTerminal::ShiftRow(int count) {
   const auto row_end = row_start + columns_;
   const int span = static_cast<int>(row_end - from);
   const int moved = std::min(std::abs(count), span);
-  // What comes in is a blank in the pen's background.
-  const Cell blank{U' ', Pen{"", pen_.background, {}}};
+  const Cell blank = ErasedCell();
   if (count > 0) {
     std::rotate(from, row_end - moved, row_end);
     std::fill(from, from + moved, blank);
@@ -187,6 +212,30 @@ void FakeTerminal::Control(char final_byte, const std::string& params) {
   }
   if (final_byte == 'm') {
     unknown_ += ApplySgr(params, pen_);
+    if (background_before_restore_) {
+      // xterm: after DECRC the first change of reverse video brings back the
+      // background from before it, unless an SGR has said the background.
+      bool says_background = params.empty();
+      bool changes_reverse = false;
+      const std::vector<int> numbers = ControlParameters(params);
+      for (std::size_t at = 0; at < numbers.size(); ++at) {
+        const int number = numbers[at];
+        if (number == 38 || number == 48) {
+          says_background = says_background || number == 48;
+          at += at + 1 < numbers.size() && numbers[at + 1] == 2 ? 4 : 2;  // its colour
+          continue;
+        }
+        says_background = says_background || number == 0 || number == 49 ||
+                          (number >= 40 && number <= 47) || (number >= 100 && number <= 107);
+        changes_reverse = changes_reverse || number == 7 || number == 27;
+      }
+      if (says_background) {
+        background_before_restore_.reset();
+      } else if (changes_reverse) {
+        pen_.background = *background_before_restore_;
+        background_before_restore_.reset();
+      }
+    }
     return;
   }
   const std::vector<int> numbers = ControlParameters(params);
@@ -224,7 +273,7 @@ void FakeTerminal::Control(char final_byte, const std::string& params) {
       }
       ShiftRow(-columns_);  // from the cursor to the end of the screen
       std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row_, columns_)) + 1,
-                cells_.end(), Cell{U' ', Pen{"", pen_.background, {}}});
+                cells_.end(), ErasedCell());
       break;
     case 'P':
       ShiftRow(-count);

@@ -3,10 +3,13 @@
 // renderer sends (UTF-8 text, CR, LF and VT, BS, BEL, CUP and the
 // relative cursor moves, RI, DECSC and DECRC, ICH, DCH, EL and ED, SGR, cursor visibility,
 // synchronized output) as an xterm-like terminal does, down to the pending wrap after the last
-// column and the blanks that ICH, DCH, EL and ED bring in, in the pen's background; NUL is ignored.
+// column and the blanks that ICH, DCH, EL and ED bring in, in the pen's colours without its
+// attributes (as st keeps them), and xterm's change of reverse video after DECRC, which brings back
+// the background from before the DECRC unless an SGR has said it since; NUL is ignored.
 // A test can compare what ends up on it. Anything else it is sent is counted as unknown.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +37,12 @@ class FakeTerminal {
   // The first cell, 1-based "row,column", where the two terminals differ;
   // "" when they look the same.
   static std::string FirstDifference(const FakeTerminal& a, const FakeTerminal& b);
+  // The first pair of neighbours, "row,column" of the left one, that share
+  // their attributes on one terminal and not on the other, where that can
+  // show (st draws a row in runs of equal attributes, and what a glyph paints
+  // past its cell shows inside its run): pairs of blanks and pairs that look
+  // the same are left out. "" where there is none.
+  static std::string FirstJoinDifference(const FakeTerminal& a, const FakeTerminal& b);
   // Row as UTF-8 text.
   std::string Text(int row) const;
 
@@ -55,6 +64,8 @@ class FakeTerminal {
   void LineFeed();
   // Moves the cells from the cursor on by `count`: right (ICH) or left (DCH).
   void ShiftRow(int count);
+  // A blank that an erase, a scroll, ICH or DCH brings in.
+  Cell ErasedCell() const;
   void Control(char final_byte, const std::string& params);
 
   int rows_;
@@ -75,6 +86,8 @@ class FakeTerminal {
   } saved_;
   int synchronized_frames_ = 0;
   bool synchronized_open_ = false;
+  // The background before the last DECRC, where it brought back another.
+  std::optional<std::string> background_before_restore_;
   std::vector<std::string> scrollback_;
   // Parser state.
   enum class Parse { kText, kEscape, kCsi } parse_ = Parse::kText;

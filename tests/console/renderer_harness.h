@@ -1,7 +1,8 @@
 #pragma once
 // What the renderer's tests and the row plan's share: the renderer's
-// settings in a few words, a screen's changes rendered as one frame, and a
-// cell put on the screen as the console's raw bytes.
+// settings in a few words, a screen's changes rendered as one frame (or its
+// cells alone, with the cursor left where the last one put it), and a cell
+// put on the screen as the console's raw bytes.
 
 #include <bitset>
 #include <cstdint>
@@ -32,6 +33,15 @@ inline std::string RenderChanges(TerminalRenderer& renderer, Screen& screen, boo
   std::string out;
   renderer.Render(screen, screen.TakeChanges().cells, blink_on, out);
   renderer.PlaceCursor(screen.Cursor(), out);
+  renderer.NewWrite();
+  return out;
+}
+
+// The cells that changed on the screen since the last call, and nothing of
+// the cursor: what draws them, from where the last cell left it.
+inline std::string RenderCells(TerminalRenderer& renderer, Screen& screen, bool blink_on = true) {
+  std::string out;
+  renderer.Render(screen, screen.TakeChanges().cells, blink_on, out);
   renderer.NewWrite();
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/terminal/private/terminal_renderer.h"
@@ -20,6 +21,7 @@ namespace {
 
 using testing::FakeTerminal;
 using testing::Put;
+using testing::RenderCells;
 using testing::RenderChanges;
 using testing::Style;
 
@@ -67,7 +69,7 @@ TEST(RowPlanTest, ABatchInSeveralPensGoesOutInTheShorterOrder) {
     Put(text, 5, 10 + static_cast<int>(k), static_cast<std::uint8_t>(words[k]),
         k == 1 ? 0x0E : 0x07);
   }
-  const std::string hello = RenderChanges(sixteen, text);
+  const std::string hello = RenderCells(sixteen, text);
   terminal16.Feed(hello);
   EXPECT_EQ(hello, std::string("\x1b[5;10HH\x1b[93me\x1b[37mllo,\0 world!", 31));
   EXPECT_EQ(terminal16.Text(5).substr(9, words.size()), words);
@@ -173,6 +175,77 @@ TEST(RowPlanTest, APageThatBecomesBlankIsErasedNotWritten) {
                                          FakeTerminal::Cell{U' ', {"", "48;2;0;0;170", {}}}))
           << row << "," << column;
     }
+  }
+}
+
+// The pen a cell is fixed to, from its own look and its neighbours': a
+// blank beside ink on its background takes the ink's pen (the left one's
+// first), and the ink keeps its own; where what one paints into the other
+// cannot show, nothing is fixed.
+TEST(RowPlanTest, ACellNextToInkOnItsBackgroundIsFixedToAPen) {
+  const Pen yellow{14, 0};
+  const Pen grey{7, 0};
+  const Pen on_blue{14, 1};
+  const Pen black_on_yellow_reversed{0, 14, false, /*reverse=*/true};  // shows yellow on black
+  const Look blank{U' ', grey};
+  const Look block{U'\u2588', yellow};
+  const Look letter{U'A', grey};
+  struct Case {
+    const char* name;
+    Look cell;
+    std::optional<Look> left;
+    std::optional<Look> right;
+    std::optional<Pen> fixed;
+  };
+  const Case cases[] = {
+      {"a blank after a block", blank, block, blank, yellow},
+      {"a blank before a letter", blank, blank, letter, grey},
+      {"a blank between two: the left one's", blank, block, letter, yellow},
+      {"a blank after ink on another background", blank, Look{U'A', on_blue}, std::nullopt,
+       std::nullopt},
+      {"a blank among blanks", blank, blank, Look{U' ', on_blue}, std::nullopt},
+      {"a blank at the row's start before a block", blank, std::nullopt, block, yellow},
+      {"a block beside a blank", block, blank, std::nullopt, yellow},
+      {"a block beside another glyph in its pen", block, std::nullopt, Look{U'\u2580', yellow},
+       yellow},
+      {"in a pen that shows the same", block, Look{U'\u2580', black_on_yellow_reversed},
+       std::nullopt, yellow},
+      {"a block beside its twin", block, block, block, std::nullopt},
+      {"a letter beside other colours", letter, Look{U'B', yellow}, Look{U' ', on_blue},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FixedPen(c.cell, c.left, c.right), c.fixed) << c.name;
+  }
+}
+
+// st draws the cell under its cursor again alone: that looks the same only
+// where no neighbour with ink shares the cell's attributes.
+TEST(RowPlanTest, ACellLooksTheSameDrawnAloneWhereNoInkOfItsAttributesIsBeside) {
+  const Pen yellow{14, 0};
+  const Pen grey{7, 0};
+  struct Case {
+    const char* name;
+    Look cell;
+    std::optional<Look> left;
+    std::optional<Look> right;
+    bool alone;
+  };
+  const Case cases[] = {
+      {"a blank after a block of its attributes", Look{U' ', yellow}, Look{U'\u2588', yellow},
+       std::nullopt, false},
+      {"a blank after a block of others", Look{U' ', grey}, Look{U'\u2588', yellow}, std::nullopt,
+       true},
+      {"a block between two blanks of its attributes", Look{U'\u2588', yellow}, Look{U' ', yellow},
+       Look{U' ', yellow}, true},
+      {"a block beside its twin", Look{U'\u2588', yellow}, Look{U'\u2588', yellow}, std::nullopt,
+       false},
+      {"a letter before a letter of its attributes", Look{U'A', grey}, std::nullopt,
+       Look{U'B', grey}, false},
+      {"at the row's ends", Look{U'A', grey}, std::nullopt, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LooksTheSameAlone(c.cell, c.left, c.right), c.alone) << c.name;
   }
 }
 

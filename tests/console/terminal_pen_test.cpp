@@ -135,7 +135,10 @@ TEST(TerminalPenTest, APenChangeSendsTheShortestSgrThatMakesItShow) {
     bool may_swap;
     std::optional<std::string> sgr;  // none: nothing is sent
     Pen left_in_use;
+    PenStyle::Background background = PenStyle::Background::kKnown;
   };
+  Pen green_on_blue_16 = Colours(2, 1);
+  green_on_blue_16.reverse = true;
   const Case cases[] = {
       {"unknown: from a reset", ColourMode::k16, std::nullopt, Colours(7, 0), true, "\x1b[0;37;40m",
        Colours(7, 0)},
@@ -159,9 +162,18 @@ TEST(TerminalPenTest, APenChangeSendsTheShortestSgrThatMakesItShow) {
        blinking},
       {"to the terminal's own colours", ColourMode::k16, Colours(7, 0), Pen{}, true, "\x1b[39;49m",
        Pen{}},
+      // After DECRC has brought back another background, xterm's next
+      // change of reverse video would bring back the one from before.
+      {"background in doubt: reverse video says it", ColourMode::k16, Colours(2, 1),
+       green_on_blue_16, false, "\x1b[7;44m", green_on_blue_16, PenStyle::Background::kInDoubt},
+      {"background in doubt: and when it goes off", ColourMode::k16, green_on_blue_16,
+       Colours(2, 1), false, "\x1b[27;44m", Colours(2, 1), PenStyle::Background::kInDoubt},
+      {"background in doubt: a foreground alone", ColourMode::k16, Colours(2, 1), Colours(3, 1),
+       false, "\x1b[36m", Colours(3, 1), PenStyle::Background::kInDoubt},
   };
   for (const Case& c : cases) {
-    const std::optional<PenChange> change = Style(c.mode).ChangeTo(c.in_use, c.pen, c.may_swap);
+    const std::optional<PenChange> change =
+        Style(c.mode).ChangeTo(c.in_use, c.pen, c.may_swap, c.background);
     ASSERT_EQ(change.has_value(), c.sgr.has_value()) << c.name;
     if (change) {
       EXPECT_EQ(change->sgr, *c.sgr) << c.name;

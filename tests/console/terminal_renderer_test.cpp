@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace {
 using testing::Everything;
 using testing::FakeTerminal;
 using testing::Put;
+using testing::RenderCells;
 using testing::RenderChanges;
 using testing::Style;
 
@@ -94,26 +96,33 @@ TEST(TerminalRendererTest, OnlyWhatChangedIsSentAndAnUnchangedPenIsNotSentAgain)
   EXPECT_EQ(out, "") << "cells that look right are not sent again";
 
   Put(screen, 5, 10, 'X', 0x07);
-  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[5;10HX");
+  EXPECT_EQ(RenderCells(renderer, screen), "\x1b[5;10HX");
   Put(screen, 5, 11, 'Y', 0x07);
-  EXPECT_EQ(RenderChanges(renderer, screen), "Y") << "no move, no pen";
+  EXPECT_EQ(RenderCells(renderer, screen), "Y") << "no move, no pen";
+  // The blank after Z takes Z's pen (the sliver rule): the row's blank end
+  // is erased in it.
   Put(screen, 5, 12, 'Z', 0x0E);
-  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[38;2;255;255;85mZ") << "only the foreground";
+  EXPECT_EQ(RenderCells(renderer, screen), "\x1b[38;2;255;255;85mZ\x1b[K") << "only the foreground";
   Put(screen, 5, 13, 'W', 0x0E);
-  EXPECT_EQ(RenderChanges(renderer, screen), "W");
+  EXPECT_EQ(RenderCells(renderer, screen), "W");
   Put(screen, 5, 14, ' ', 0x01);
-  EXPECT_EQ(RenderChanges(renderer, screen), "") << "a blank on black is a blank on black";
+  EXPECT_EQ(RenderCells(renderer, screen), "") << "a blank on black is a blank on black";
   Put(screen, 5, 14, ' ', 0x10);
-  EXPECT_EQ(RenderChanges(renderer, screen), "\x1b[48;2;0;0;170m ") << "only the background";
+  EXPECT_EQ(RenderCells(renderer, screen), "\x1b[48;2;0;0;170m ") << "only the background";
 }
 
-// Random changes drawn one batch after another end up looking exactly as
-// one full drawing of the final screen, in every style and size.
-TEST(TerminalRendererTest, ChangesDrawnOneAfterAnotherLookLikeAFullRepaint) {
-  struct Variant {
-    Settings style;
-    TerminalSize size;
-  };
+// Random changes of the screen drawn one batch after another, in every
+// style and size, on a terminal of their own and beside it each time the
+// same screen drawn at once on a fresh one; `check` looks at both. With
+// `frames`, each batch ends as a frame does, with the cursor placed.
+struct Variant {
+  Settings style;
+  TerminalSize size;
+};
+
+void DrawRandomBatches(bool frames,
+                       const std::function<void(const Variant&, int batch, const FakeTerminal&,
+                                                const FakeTerminal&)>& check) {
   const Variant variants[] = {
       {Style(ColourMode::kTrueColour), {25, 80}},
       {Style(ColourMode::k256, BlinkMode::kTerminal), {31, 100}},
@@ -140,6 +149,10 @@ TEST(TerminalRendererTest, ChangesDrawnOneAfterAnotherLookLikeAFullRepaint) {
       changed |= renderer.BlinkingCells(screen);
       std::string out;
       renderer.Render(screen, changed, blink_on, out);
+      if (frames) {
+        renderer.PlaceCursor(screen.Cursor(), out);
+        renderer.NewWrite();
+      }
       incremental.Feed(out);
 
       TerminalRenderer fresh(variant.style, variant.size);
@@ -147,11 +160,77 @@ TEST(TerminalRendererTest, ChangesDrawnOneAfterAnotherLookLikeAFullRepaint) {
       std::string full;
       fresh.Render(screen, Everything(), blink_on, full);
       repaint.Feed(full);
-      ASSERT_EQ(FakeTerminal::FirstDifference(incremental, repaint), "")
-          << "batch " << batch << ", terminal " << variant.size.columns << "x" << variant.size.rows;
-      ASSERT_EQ(incremental.UnknownSequences(), 0);
+      check(variant, batch, incremental, repaint);
+      if (::testing::Test::HasFatalFailure()) {
+        return;
+      }
     }
   }
+}
+
+std::string Where(const Variant& variant, int batch) {
+  return "batch " + std::to_string(batch) + ", terminal " + std::to_string(variant.size.columns) +
+         "x" + std::to_string(variant.size.rows);
+}
+
+// Random changes drawn one batch after another end up looking exactly as
+// one full drawing of the final screen, in every style and size.
+TEST(TerminalRendererTest, ChangesDrawnOneAfterAnotherLookLikeAFullRepaint) {
+  DrawRandomBatches(
+      /*frames=*/false, [](const Variant& variant, int batch, const FakeTerminal& incremental,
+                           const FakeTerminal& repaint) {
+        ASSERT_EQ(FakeTerminal::FirstDifference(incremental, repaint), "") << Where(variant, batch);
+        ASSERT_EQ(incremental.UnknownSequences(), 0);
+      });
+}
+
+// st draws a row again in runs of equal attributes, and what a block or a
+// letter paints past its cell shows inside its run: two neighbours that may
+// show it share their attributes however they came to be drawn, as in one
+// drawing of the whole screen.
+TEST(TerminalRendererTest, ChangesDrawnOneAfterAnotherShareAttributesWithNeighboursAsAFullRepaint) {
+  DrawRandomBatches(/*frames=*/true, [](const Variant& variant, int batch,
+                                        const FakeTerminal& incremental,
+                                        const FakeTerminal& repaint) {
+    ASSERT_EQ(FakeTerminal::FirstJoinDifference(incremental, repaint), "") << Where(variant, batch);
+  });
+}
+
+// st draws the cell under its cursor again alone at its next redraw, with
+// the cursor hidden too, and so without what a neighbour of the same
+// attributes painted into it. Where the page reaches the terminal's last
+// row, the end scrolls a line and the cell below comes under the cursor.
+TEST(TerminalRendererTest, TheHiddenCursorWaitsWhereItsCellLooksTheSameDrawnAlone) {
+  DrawRandomBatches(/*frames=*/true, [](const Variant& variant, int batch,
+                                        const FakeTerminal& incremental, const FakeTerminal&) {
+    const int rows = variant.size.rows;
+    const int columns = variant.size.columns;
+    const auto alone = [&](int row, int column) {
+      if (row > rows) {
+        return true;
+      }
+      const FakeTerminal::Cell& cell = incremental.At(row, column);
+      for (const int next : {column - 1, column + 1}) {
+        if (next >= 1 && next <= columns) {
+          const FakeTerminal::Cell& neighbour = incremental.At(row, next);
+          if (neighbour.glyph != U' ' && neighbour.pen == cell.pen) {
+            return false;
+          }
+        }
+      }
+      return true;
+    };
+    const int page_bottom = std::min(rows, std::max(0, (rows - kRows) / 2) + kRows);
+    const bool end_scrolls = page_bottom == rows;
+    const int row = incremental.CursorRow();
+    const int column = incremental.CursorColumn();
+    EXPECT_TRUE(alone(row, column))
+        << Where(variant, batch) << ": cursor at " << row << "," << column;
+    if (end_scrolls) {
+      EXPECT_TRUE(alone(row + 1, column))
+          << Where(variant, batch) << ": below the cursor at " << row << "," << column;
+    }
+  });
 }
 
 TEST(TerminalRendererTest, BlinkPhasesInEachBlinkMode) {
@@ -208,6 +287,64 @@ TEST(TerminalRendererTest, ALargerTerminalShowsThePageInTheMiddleWithABorderColo
     EXPECT_EQ(terminal.At(row, column).pen.background, "40") << row << "," << column;
   }
   EXPECT_EQ(terminal.UnknownSequences(), 0);
+}
+
+// The margin keeps its own pen whatever pen was in use when it was painted
+// or erased, so that the page's first and last columns share their
+// attributes with it (or not) as in one drawing of the page.
+TEST(TerminalRendererTest, TheMarginBesideThePageKeepsItsOwnPen) {
+  for (const ColourMode mode : {ColourMode::kTrueColour, ColourMode::k16}) {
+    Screen screen;
+    screen.SetTextWindow(1, 25);
+    TerminalRenderer renderer(Style(mode), TerminalSize{31, 100});
+    FakeTerminal terminal(31, 100);
+    const auto check = [&](const char* when) {
+      TerminalRenderer fresh(Style(mode), TerminalSize{31, 100});
+      FakeTerminal repaint(31, 100);
+      repaint.Feed(RenderChanges(fresh, screen));
+      EXPECT_EQ(FakeTerminal::FirstDifference(terminal, repaint), "") << when;
+      EXPECT_EQ(FakeTerminal::FirstJoinDifference(terminal, repaint), "")
+          << when << ", mode " << static_cast<int>(mode);
+    };
+    screen.SetColour(14, 0);
+    for (int row = 1; row <= 25; ++row) {
+      screen.Locate(row, 1);
+      screen.PrintLine(std::string(80, '\xdb'));
+    }
+    terminal.Feed(RenderChanges(renderer, screen));
+    // The margin painted again in another border colour and back, while
+    // the blocks' pen is in use.
+    Put(screen, 10, 40, 0xB0, 0x0E);
+    terminal.Feed(RenderChanges(renderer, screen));
+    screen.SetColour(14, 0, 1);
+    terminal.Feed(RenderChanges(renderer, screen));
+    screen.SetColour(14, 0, 0);
+    terminal.Feed(RenderChanges(renderer, screen));
+    for (int row = 2; row <= 25; row += 3) {
+      Put(screen, row, 1, 0xB0, 0x0E);
+    }
+    terminal.Feed(RenderChanges(renderer, screen));
+    check("after the margin's new paint");
+    for (int column = 1; column <= 80; ++column) {
+      Put(screen, 20, column, 'x', 0x0E);
+    }
+    terminal.Feed(RenderChanges(renderer, screen));
+    for (int column = 10; column <= 80; ++column) {
+      Put(screen, 20, column, ' ', 0x0E);  // the row's end erased, the margin with it
+    }
+    terminal.Feed(RenderChanges(renderer, screen));
+    Put(screen, 20, 80, 0xB0, 0x0E);
+    terminal.Feed(RenderChanges(renderer, screen));
+    check("after the row's end was erased");
+    screen.ClearScreen();  // erased in one go, the margins with the rows
+    terminal.Feed(RenderChanges(renderer, screen));
+    for (int row = 1; row <= 25; row += 3) {
+      Put(screen, row, 1, 0xB0, 0x0E);
+      Put(screen, row, 80, 0xB0, 0x0E);
+    }
+    terminal.Feed(RenderChanges(renderer, screen));
+    check("after the erase");
+  }
 }
 
 TEST(TerminalRendererTest, ASmallerTerminalShowsWhatFitsAndNothingScrolls) {

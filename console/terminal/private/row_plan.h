@@ -15,6 +15,18 @@
 // sides of its cell stands in a run of its own, but for a row of the same
 // block, and any glyph ends its run before a blank; a NUL, which terminals
 // ignore, ends a run.
+//
+// st, and xterm where a write sends a cell twice, draw a row again from
+// their own copy, in runs of cells of equal attributes, with the same
+// bleeding inside a run; a NUL ends nothing there. Two neighbours share
+// such a run when their attributes are equal, which for a blank and a
+// glyph on the same background, or two glyphs in pens that show the same,
+// would depend on how they came to be drawn (the pen in use for a blank,
+// a block in reverse video). So such cells are fixed to a pen: the glyph to
+// its own, the blank to its glyph neighbour's (the left one's first). st
+// also draws the cell under its cursor again at its next redraw, alone,
+// with the cursor hidden too: where the cursor waits, no neighbour with ink
+// may share the cell's attributes.
 
 #include <cstddef>
 #include <optional>
@@ -55,6 +67,22 @@ constexpr bool EndsRunBetween(const Look& left, const Look& right) {
   return right_blank;
 }
 
+// The pen the cell is fixed to, given its neighbours on the row (none at
+// the row's ends); none where any pen that shows the look will do.
+std::optional<Pen> FixedPen(const Look& cell, const std::optional<Look>& left,
+                            const std::optional<Look>& right);
+
+// Whether a cell drawn again alone looks as drawn in its row's runs: no
+// neighbour with ink shares its attributes. The looks are as the terminal
+// keeps them (the pens they were written in).
+constexpr bool LooksTheSameAlone(const Look& cell, const std::optional<Look>& left,
+                                 const std::optional<Look>& right) {
+  const auto paints_into_it = [&cell](const std::optional<Look>& neighbour) {
+    return neighbour && neighbour->glyph != U' ' && neighbour->pen == cell.pen;
+  };
+  return !paints_into_it(left) && !paints_into_it(right);
+}
+
 // A page cell to draw, and the look it must have.
 struct Pending {
   int index = 0;  // the cell's number on the page
@@ -85,6 +113,12 @@ class RowPlan {
     int last = 1;
     bool to_edge = false;  // the span reaches the terminal's right edge: one sequence
   };
+  // Where a row's end is erased (EL), and in which pen where its cells
+  // are fixed to one.
+  struct Erase {
+    int from = 1;
+    std::optional<Pen> pen;
+  };
   struct State;
   State Save() const;
   State SaveRow(int row) const;
@@ -101,14 +135,14 @@ class RowPlan {
   // Shifts the row and appends the cells that still differ to `left_over`.
   void ApplyShift(int row, const Shift& shift, std::size_t first, std::size_t last,
                   std::vector<Pending>& left_over, std::string& out);
-  // The first column from which the row's end may be erased (EL) rather
-  // than written: all blank in one background once drawn, the last cell
-  // among the pending ones.
-  std::optional<int> ErasableEnd(int row, std::size_t first, std::size_t last) const;
-  void EraseToEnd(int row, int from, const Look& blank, std::string& out);
+  // Where the row's end may be erased (EL) rather than written: all blank
+  // in one background once drawn, the last cell among the pending ones.
+  std::optional<Erase> ErasableEnd(int row, std::size_t first, std::size_t last) const;
+  void EraseToEnd(int row, const Erase& erase, const Look& blank, std::string& out);
   // The first page row from which the page is blank in one background once
   // drawn, down to its last row shown, the rows below and the margin
-  // included (ED): none for fewer than two rows.
+  // included (ED), and no cell fixed to a pen: none for fewer than two
+  // rows.
   std::optional<int> ErasableRowsFrom() const;
   void EraseBelow(int from_row, const Look& blank, std::string& out);
 

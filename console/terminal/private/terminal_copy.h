@@ -5,9 +5,10 @@
 // that change the terminal and the copy together.
 //
 // Cells go out in runs of text, ended with a NUL where the sliver rule
-// (row_plan.h) says. The cells between the cursor and a cell a little way
-// to its right on the same row are written again where that is shorter
-// than moving over them, but not a cell already written in this write.
+// (row_plan.h) says, and a cell the rule fixes to a pen is drawn in that
+// pen. The cells between the cursor and a cell a little way to its right
+// on the same row are written again where that is shorter than moving
+// over them, but not a cell already written in this write.
 
 #include <array>
 #include <bitset>
@@ -74,6 +75,7 @@ class TerminalCopy {
     std::optional<Position> cursor;
     std::optional<Look> run_last;
     std::optional<Saved> saved;
+    PenStyle::Background background = PenStyle::Background::kKnown;
   };
 
   explicit TerminalCopy(const Settings& settings) : style_(settings) {}
@@ -91,6 +93,15 @@ class TerminalCopy {
   void SetShown(int index, const Shown& shown) { shown_[static_cast<std::size_t>(index)] = shown; }
   // The page cell shows the look now, written in this write.
   void Wrote(int index, const Look& look);
+  // The pen the cell is fixed to from now on (FixedPen), or none.
+  void Fix(int index, const std::optional<Pen>& pen) {
+    fixed_[static_cast<std::size_t>(index)] = pen;
+  }
+  const std::optional<Pen>& fixed(int index) const {
+    return fixed_[static_cast<std::size_t>(index)];
+  }
+  // Whether the page cell shows the look, in its fixed pen where it has one.
+  bool Shows(int index, const Look& look) const;
   const std::optional<Pen>& pen() const { return pen_; }
   const std::optional<Position>& cursor() const { return cursor_; }
   // The border colour the margin shows.
@@ -110,20 +121,29 @@ class TerminalCopy {
   // may_rewrite: the cells between may be written again instead of moving
   // over them (not while the copy of the row is being changed).
   void MoveTo(Position target, std::string& out, bool may_rewrite = true);
-  // Goes back to the kept place and pen (DECRC) where that draws the look
-  // there in fewer bytes than moving and setting the pen.
-  bool ComeBack(Position target, const Look& look, std::string& out);
+  // Goes back to the kept place and pen (DECRC) where that draws the page
+  // cell's look there in fewer bytes than moving and setting the pen.
+  bool ComeBack(int index, Position target, const Look& look, std::string& out);
   // Keeps the place and the pen in the terminal (DECSC) unless they are
   // kept already.
   void KeepPlaceAndPen(Position place, std::string& out);
   // The pen that draws the look: its own, or for a plain blank the pen in
   // use with the blank's background.
   Pen PenFor(const Look& look) const { return PenOver(look, pen_); }
+  // The same for a page cell: its fixed pen where it has one.
+  Pen PenFor(int index, const Look& look) const;
+  // Sends what makes the page cell's pen show (SetPen), swapped only where
+  // it is not fixed.
+  void SetPenFor(int index, const Look& look, std::string& out);
   // Sends what makes the pen show: the pen itself, or where that is
   // shorter and may_swap, its colours swapped in reverse video.
   void SetPen(const Pen& pen, std::string& out, bool may_swap = true);
   // Writes `count` cells of the glyph in the pen, from the cursor on.
   void Write(const Look& look, int count, std::string& out);
+  // The same in the look's own pen, never another that shows the same.
+  void WriteInItsPen(const Look& look, int count, std::string& out);
+  // Writes the page cell at the cursor (SetPenFor) and notes it written.
+  void WriteCell(int index, const Look& look, std::string& out);
 
   Snapshot Save(int first = 0, int count = kCellCount) const;
   Snapshot SaveRow(int row) const { return Save(CellIndex(row, 1), kColumns); }
@@ -134,10 +154,13 @@ class TerminalCopy {
   // its row without changing how they look; none when that is not possible.
   std::optional<std::string> RewriteGap(Position target) const;
   Move CheapestMoveTo(Position target, bool may_rewrite) const;
+  // Writes `count` cells of the glyph in the pen in use.
+  void WriteGlyphs(char32_t glyph, int count, std::string& out);
 
   PenStyle style_;
   PageView view_;
   std::array<Shown, kCellCount> shown_{};
+  std::array<std::optional<Pen>, kCellCount> fixed_{};
   std::optional<Pen> pen_;
   std::optional<Position> cursor_;
   std::optional<int> margin_border_;
@@ -146,6 +169,7 @@ class TerminalCopy {
   std::optional<Look> run_last_;
   std::bitset<kCellCount> written_;  // cells written since NewWrite
   std::optional<Saved> saved_;
+  PenStyle::Background background_ = PenStyle::Background::kKnown;
 };
 
 }  // namespace hairylark

@@ -54,6 +54,12 @@ constexpr bool ShowSame(const Pen& a, const Pen& b) {
   return AsShown(a) == AsShown(b);
 }
 
+// What an erase, ICH or DCH leaves in the cells it blanks: the pen's
+// colours without its attributes.
+constexpr Pen ErasedPen(const Pen& pen) {
+  return Pen{pen.foreground, pen.background};
+}
+
 // A blank shows only its background, unless it is reversed: then the
 // foreground fills it, and bold and blink may show too.
 constexpr bool ShowsOnlyBackground(const Look& look) {
@@ -106,14 +112,21 @@ class PenStyle {
   // Whether the blink is drawn by the renderer (and needs a phase).
   bool EmulatesBlink() const { return blink_ == BlinkMode::kEmulate; }
 
+  // Whether the terminal's background is in doubt: after DECRC has brought
+  // back another background than the one in use, xterm's next change of
+  // reverse video brings back the one from before, unless the same SGR or
+  // one before it says the background.
+  enum class Background { kKnown, kInDoubt };
+
   // The SGR that takes the terminal from the pen in use (unknown: from a
   // reset) to `pen`.
-  std::string SgrTo(const std::optional<Pen>& in_use, const Pen& pen) const;
+  std::string SgrTo(const std::optional<Pen>& in_use, const Pen& pen,
+                    Background background = Background::kKnown) const;
   // What makes `pen` show over the pen in use: nothing where that is the
   // pen (or, may_swap, shows the same); else the pen itself or, where that
   // is shorter and may_swap, its colours swapped in reverse video.
-  std::optional<PenChange> ChangeTo(const std::optional<Pen>& in_use, const Pen& pen,
-                                    bool may_swap) const;
+  std::optional<PenChange> ChangeTo(const std::optional<Pen>& in_use, const Pen& pen, bool may_swap,
+                                    Background background = Background::kKnown) const;
 
  private:
   void AppendColour(bool foreground, int colour, std::string& params) const;

@@ -69,7 +69,9 @@ class TerminalRenderer {
   void Render(const Screen& screen, const std::bitset<kCellCount>& cells, bool blink_on,
               std::string& out);
   // Appends what puts the terminal's cursor where the console's stands and
-  // shows it, where the console's is visible.
+  // shows it, where the console's is visible; where it is hidden, what
+  // moves the terminal's cursor off a cell that would not look the same
+  // drawn again alone (LooksTheSameAlone), the cheapest way.
   void PlaceCursor(const CursorState& cursor, std::string& out);
   // Appends a line of text on the terminal's top row, over the page, in
   // the terminal's own colours reversed. It covers the page's cells there
@@ -92,7 +94,23 @@ class TerminalRenderer {
   bool EmulatesBlink() const { return copy_.style().EmulatesBlink(); }
 
  private:
+  // The cell's look in the phase, in the pen the sliver rule fixes it to
+  // (which the copy is told) where it fixes one.
+  Look FixedLook(const std::array<ScreenCell, kCellCount>& cells, int index, bool blink_on,
+                 PenStyle::Glyphs glyphs);
   Position CursorTarget(const CursorState& cursor) const;
+  // What the terminal keeps at a position: whether there is a cell there,
+  // whether its look is known, and the look (a page cell's, the margin's).
+  struct Kept {
+    bool exists = false;
+    bool known = false;
+    Look look;
+  };
+  Kept KeptAt(Position at) const;
+  // Whether the hidden cursor may wait at the terminal position: the cell
+  // there looks the same drawn again alone, and where the end scrolls the
+  // terminal a line, so does the one that comes under it.
+  bool CursorMayWaitAt(Position at) const;
   void PaintMargin(int border, std::string& out);
 
   TerminalCopy copy_;

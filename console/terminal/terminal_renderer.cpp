@@ -88,19 +88,27 @@ std::bitset<kCellCount> TerminalRenderer::BlinkingCells(const Screen& screen) co
 }
 
 Look TerminalRenderer::FixedLook(const std::array<ScreenCell, kCellCount>& cells, int index,
-                                 bool blink_on, PenStyle::Glyphs glyphs) {
+                                 bool blink_on, PenStyle::Glyphs glyphs, RowLooks& row_looks) {
   const PenStyle& style = copy_.style();
   const PageView& view = copy_.view();
   const int row = index / kColumns + 1;
   const int column = index % kColumns + 1;
-  const auto neighbour = [&](int at) -> std::optional<Look> {
+  if (row_looks.row != row) {
+    row_looks.row = row;
+    row_looks.looks.fill(std::nullopt);
+  }
+  const auto look_at = [&](int at) -> std::optional<Look> {
     if (at < 1 || at > kColumns || !view.Visible(row, at)) {
       return std::nullopt;
     }
-    return style.LookOf(cells[static_cast<std::size_t>(CellIndex(row, at))], blink_on, glyphs);
+    std::optional<Look>& look = row_looks.looks[static_cast<std::size_t>(at)];
+    if (!look) {
+      look = style.LookOf(cells[static_cast<std::size_t>(CellIndex(row, at))], blink_on, glyphs);
+    }
+    return look;
   };
-  Look look = style.LookOf(cells[static_cast<std::size_t>(index)], blink_on, glyphs);
-  const std::optional<Pen> fixed = FixedPen(look, neighbour(column - 1), neighbour(column + 1));
+  Look look = *look_at(column);
+  const std::optional<Pen> fixed = FixedPen(look, look_at(column - 1), look_at(column + 1));
   copy_.Fix(index, fixed);
   look.pen = fixed.value_or(look.pen);
   return look;
@@ -130,19 +138,30 @@ void TerminalRenderer::Render(const Screen& screen, const std::bitset<kCellCount
   blink_phase_ = blink_on;
   bool keep_first_place = false;
   bool one_pen = true;
+  // A cell whose neighbour on the row changed may be fixed to another pen.
+  static const std::array<std::bitset<kCellCount>, 2> kNotAtTheRowsEnd = [] {
+    std::array<std::bitset<kCellCount>, 2> masks;
+    masks[0].set();
+    masks[1].set();
+    for (int row = 1; row <= kRows; ++row) {
+      masks[0].reset(static_cast<std::size_t>(CellIndex(row, 1)));
+      masks[1].reset(static_cast<std::size_t>(CellIndex(row, kColumns)));
+    }
+    return masks;
+  }();
+  const std::bitset<kCellCount> near_a_change =
+      cells | ((cells << 1) & kNotAtTheRowsEnd[0]) | ((cells >> 1) & kNotAtTheRowsEnd[1]);
+  RowLooks row_looks;
   for (int index = 0; index < kCellCount; ++index) {
     const auto bit = static_cast<std::size_t>(index);
-    // A cell whose neighbour changed may be fixed to another pen now.
-    const int column = index % kColumns + 1;
-    const bool near_a_change = cells.test(bit) || (column > 1 && cells.test(bit - 1)) ||
-                               (column < kColumns && cells.test(bit + 1));
-    if (!all_unknown_ && !near_a_change) {
+    if (!all_unknown_ && !near_a_change.test(bit)) {
       continue;
     }
-    if (!view.Visible(index / kColumns + 1, column) || under_notice_.test(bit)) {
+    if (!view.Visible(index / kColumns + 1, index % kColumns + 1) || under_notice_.test(bit)) {
       continue;
     }
-    const Look want = FixedLook(screen.Cells(), index, blink_on, PenStyle::Glyphs::kAsTheyStand);
+    const Look want =
+        FixedLook(screen.Cells(), index, blink_on, PenStyle::Glyphs::kAsTheyStand, row_looks);
     if (copy_.Shows(index, want)) {
       continue;
     }
@@ -199,29 +218,36 @@ void TerminalRenderer::PlaceCursor(const CursorState& cursor, std::string& out) 
     if (at && CursorMayWaitAt(*at)) {
       return;
     }
-    // The page's rows, and a column of margin each side where there is one.
+    // The rows beside the cursor's first, then the page's rows and a column
+    // of margin each side where there is one.
     const PageView& view = copy_.view();
+    const int first_row = view.top + 1;
+    const int last_row = view.LastPageRowOnTerminal();
     std::optional<std::size_t> best_bytes;
     std::optional<Position> best;
-    for (int row = view.top + 1; row <= view.LastPageRowOnTerminal(); ++row) {
-      for (int column = std::max(1, view.left);
-           column <= std::min(view.size.columns, view.left + kColumns + 1); ++column) {
-        const Position target{row, column};
-        if (!CursorMayWaitAt(target)) {
-          continue;
-        }
-        // There and back: the next frame mostly goes on where this one ended.
-        const std::size_t bytes = CheapestMove(at, target).bytes.size() +
-                                  (at ? CheapestMove(target, *at).bytes.size() : 0);
-        if (!best_bytes || bytes < *best_bytes) {
-          best_bytes = bytes;
-          best = target;
-        }
-        if (bytes <= 2) {
-          copy_.MoveTo(*best, out, /*may_rewrite=*/false);
-          return;
+    const auto try_rows = [&](int from_row, int to_row) {
+      for (int row = std::max(first_row, from_row); row <= std::min(last_row, to_row); ++row) {
+        for (int column = std::max(1, view.left);
+             column <= std::min(view.size.columns, view.left + kColumns + 1); ++column) {
+          const Position target{row, column};
+          if (!CursorMayWaitAt(target)) {
+            continue;
+          }
+          // There and back: the next frame mostly goes on where this one ended.
+          const std::size_t bytes = CheapestMove(at, target).bytes.size() +
+                                    (at ? CheapestMove(target, *at).bytes.size() : 0);
+          if (!best_bytes || bytes < *best_bytes) {
+            best_bytes = bytes;
+            best = target;
+          }
         }
       }
+    };
+    if (at) {
+      try_rows(at->row - 1, at->row + 1);
+    }
+    if (!best) {
+      try_rows(first_row, last_row);
     }
     if (best) {
       copy_.MoveTo(*best, out, /*may_rewrite=*/false);
@@ -265,11 +291,13 @@ void TerminalRenderer::Release(std::string& out) {
   if (rendered_) {
     // The page as it stays: blinking cells steady, in their on phase.
     pending_.clear();
+    RowLooks row_looks;
     for (int index = 0; index < kCellCount; ++index) {
       if (!view.Visible(index / kColumns + 1, index % kColumns + 1)) {
         continue;
       }
-      const Look want = FixedLook(page_, index, /*blink_on=*/true, PenStyle::Glyphs::kFinal);
+      const Look want =
+          FixedLook(page_, index, /*blink_on=*/true, PenStyle::Glyphs::kFinal, row_looks);
       if (!copy_.Shows(index, want)) {
         pending_.push_back(Pending{index, want});
       }

@@ -379,6 +379,54 @@ TEST(TerminalDisplayTest, ATerminalOfFewerRowsShowsTheRowsWhereTheOutputGoes) {
   EXPECT_EQ(back.Text(24).substr(0, 6), "ROW 24");
 }
 
+// The view of a terminal of fewer rows goes down with a shown cursor below
+// its rows, as with output there: the cursor shows where it waits, not
+// over the row above it.
+TEST(TerminalDisplayTest, AShownCursorBelowTheRowsOfASmallerTerminalIsFollowedIntoView) {
+  struct Case {
+    TerminalSize size;
+    int cursor_row;  // on the page
+    bool visible;
+    int first_page_row;  // on the terminal's first row
+  };
+  const Case cases[] = {
+      {{24, 80}, 25, true, 2},
+      {{24, 80}, 25, false, 1},
+      {{24, 80}, 24, true, 1},
+      {{20, 80}, 25, true, 6},
+  };
+  for (const Case& c : cases) {
+    Rig rig(Style(PaceMode::kOff), false, c.size);
+    rig.console.SetTextWindow(1, 25);
+    // Row 25 straight into the cells (PrintLine there would scroll the
+    // window), then the rows above: the view is on the top rows.
+    std::string row_25;
+    for (const char ch : std::string("ROW 25;")) {
+      row_25 += std::string(1, ch) + "\x07";
+    }
+    rig.console.StoreScreenBytes(2 * CellIndex(25, 1), row_25);
+    for (int row = 1; row < kRows; ++row) {
+      rig.console.Locate(row, 1, 0);
+      rig.console.PrintLine("ROW " + std::to_string(row) + ";");
+    }
+    rig.console.Locate(c.cursor_row, 10, c.visible ? 1 : 0);
+    // Once the note of the start has gone from the top row.
+    rig.keys.Type("x", kSmallTerminalNoteNs + kNanosPerSecond);
+    rig.console.ReadKeys(1);
+    FakeTerminal terminal(c.size.rows, c.size.columns);
+    terminal.Feed(rig.out.all);
+    const std::string what = std::to_string(c.size.rows) + " rows, cursor on row " +
+                             std::to_string(c.cursor_row) + (c.visible ? "" : ", hidden");
+    const std::string first = "ROW " + std::to_string(c.first_page_row) + ";";
+    EXPECT_EQ(terminal.Text(1).substr(0, first.size()), first) << what;
+    if (c.visible) {
+      EXPECT_TRUE(terminal.CursorVisible()) << what;
+      EXPECT_EQ(terminal.CursorRow(), c.cursor_row - c.first_page_row + 1) << what;
+      EXPECT_EQ(terminal.CursorColumn(), 10) << what;
+    }
+  }
+}
+
 TEST(TerminalDisplayTest, ASmallerTerminalSaysSoOnItsTopRowForAMomentAtTheStart) {
   Rig rig(Style(PaceMode::kOff), false, TerminalSize{24, 80});
   rig.console.SetTextWindow(1, 25);
@@ -415,6 +463,10 @@ TEST(TerminalDisplayTest, TheEndLeavesThePageBlinkingCellsOnAndTheCursorBelowIt)
       {{30, 80}, 28, 3, 0},
       {{24, 80}, 24, 0, 1},
       {{20, 60}, 20, 0, 1},
+      // One spare row below the page: nothing needs the room, nothing
+      // scrolls; then a margin row above it too.
+      {{26, 80}, 26, 1, 0},
+      {{27, 80}, 27, 2, 0},
   };
   for (const Case& c : cases) {
     Rig rig(Style(PaceMode::kOff), false, c.size);

@@ -94,10 +94,15 @@ class TerminalRenderer {
   bool EmulatesBlink() const { return copy_.style().EmulatesBlink(); }
 
  private:
+  // The looks of a row's cells, each worked out once.
+  struct RowLooks {
+    int row = 0;
+    std::array<std::optional<Look>, kColumns + 1> looks{};
+  };
   // The cell's look in the phase, in the pen the sliver rule fixes it to
   // (which the copy is told) where it fixes one.
   Look FixedLook(const std::array<ScreenCell, kCellCount>& cells, int index, bool blink_on,
-                 PenStyle::Glyphs glyphs);
+                 PenStyle::Glyphs glyphs, RowLooks& row_looks);
   Position CursorTarget(const CursorState& cursor) const;
   // What the terminal keeps at a position: whether there is a cell there,
   // whether its look is known, and the look (a page cell's, the margin's).

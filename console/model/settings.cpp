@@ -96,6 +96,7 @@ constexpr std::string_view kSettingsHelp =
     "  HAIRYLARK_PACE     pc, off                       the PC's speed (default pc)\n"
     "  HAIRYLARK_AUDIO    auto, off, wav:PATH           the tune (default auto)\n"
     "  HAIRYLARK_DISPLAY  terminal, window              the page (default terminal)\n"
+    "  HAIRYLARK_SCALE    sharp, whole                  the window's scaling (default sharp)\n"
     "  NO_COLOR           any non-empty value           no colours at all\n"
     "Values are matched ignoring case; a bad one is named on standard error.\n";
 // clang-format on
@@ -148,6 +149,10 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
        Choices<DisplayMode, 2>{{{"terminal", DisplayMode::kTerminal},
                                 {"window", DisplayMode::kWindow}}},
        settings.display, warnings);
+  Pick(environment, "HAIRYLARK_SCALE",
+       Choices<ScaleMode, 2>{{{"sharp", ScaleMode::kSharp},
+                              {"whole", ScaleMode::kWhole}}},
+       settings.scale, warnings);
   // clang-format on
 
   if (const char* audio = environment("HAIRYLARK_AUDIO"); audio != nullptr) {

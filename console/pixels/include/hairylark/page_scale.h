@@ -17,6 +17,7 @@
 #include <span>
 
 #include "hairylark/page_picture.h"
+#include "hairylark/settings.h"
 
 namespace hairylark {
 
@@ -44,10 +45,6 @@ struct WindowSize {
 };
 WindowSize MonitorShapedWindow(int bounds_width, int bounds_height, int picture_width,
                                int picture_height);
-
-// How the picture fills an area: whole numbers only, or whole numbers
-// where they fill it best and sharp bilinear elsewhere.
-enum class ScaleMode { kSharp, kWhole };
 
 // The picture drawn at a whole-number scale and shown at width x height:
 // the same size when the whole number fits, else smaller (smoothed down).

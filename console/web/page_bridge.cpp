@@ -19,8 +19,8 @@ EM_JS(void, hairylark_page_draw, (int x, int y, int width, int height), {
 EM_JS(void, hairylark_page_screen, (const std::uint8_t* cells, int row, int column, int visible), {
   Module["page"]["screen"](HEAPU8.subarray(cells, cells + 4000), row, column, visible !== 0);
 });
-EM_JS(void, hairylark_page_awaits_key, (), {
-  Module["page"]["awaitsKey"]();
+EM_JS(void, hairylark_page_awaits_key, (const char* rows), {
+  Module["page"]["awaitsKey"](UTF8ToString(rows));
 });
 EM_JS(int, hairylark_page_take_key, (), {
   return Module["page"]["takeKey"]();
@@ -51,14 +51,15 @@ EM_JS(double, hairylark_page_time_of_day_ms, (), {
 EM_JS(double, hairylark_audio_rate, (), {
   return Module["page"]["audioRate"]();
 });
-EM_JS(double, hairylark_audio_first_frame, (), {
-  return Module["page"]["audioFirstFrame"]();
+EM_JS(double, hairylark_audio_lead_ms, (), {
+  return Module["page"]["audioLeadMs"]();
 });
-EM_JS(void, hairylark_audio_sound, (double start_frame, double end_frame, int frequency_hz), {
-  Module["page"]["sound"](start_frame, end_frame, frequency_hz);
+EM_JS(void, hairylark_audio_sound,
+      (double run_start_ms, double start_frame, double end_frame, int frequency_hz), {
+  Module["page"]["sound"](run_start_ms, start_frame, end_frame, frequency_hz);
 });
-EM_JS(void, hairylark_audio_silence, (double from_frame), {
-  Module["page"]["silence"](from_frame);
+EM_JS(void, hairylark_audio_silence, (double from_ms), {
+  Module["page"]["silence"](from_ms);
 });
 // clang-format on
 
@@ -73,7 +74,7 @@ void Draw(int x, int y, int width, int height) { hairylark_page_draw(x, y, width
 void ShowScreen(const std::uint8_t* cells, int cursor_row, int cursor_column, bool cursor_visible) {
   hairylark_page_screen(cells, cursor_row, cursor_column, cursor_visible ? 1 : 0);
 }
-void AwaitsKey() { hairylark_page_awaits_key(); }
+void AwaitsKey(const char* rows) { hairylark_page_awaits_key(rows); }
 int TakeKey() { return hairylark_page_take_key(); }
 bool TakeBreak() { return hairylark_page_take_break() != 0; }
 void DiscardKeys() { hairylark_page_discard_keys(); }
@@ -83,10 +84,10 @@ void Ended(const char* kind) { hairylark_page_ended(kind); }
 void Failed(const char* what) { hairylark_page_failed(what); }
 double TimeOfDayMs() { return hairylark_page_time_of_day_ms(); }
 double AudioRate() { return hairylark_audio_rate(); }
-double AudioFirstFrame() { return hairylark_audio_first_frame(); }
-void AudioSound(double start_frame, double end_frame, int frequency_hz) {
-  hairylark_audio_sound(start_frame, end_frame, frequency_hz);
+double AudioLeadMs() { return hairylark_audio_lead_ms(); }
+void AudioSound(double run_start_ms, double start_frame, double end_frame, int frequency_hz) {
+  hairylark_audio_sound(run_start_ms, start_frame, end_frame, frequency_hz);
 }
-void AudioSilence(double from_frame) { hairylark_audio_silence(from_frame); }
+void AudioSilence(double from_ms) { hairylark_audio_silence(from_ms); }
 
 }  // namespace hairylark::page

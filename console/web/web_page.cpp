@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "hairylark/cp437.h"
 #include "private/page_bridge.h"
@@ -70,7 +71,20 @@ std::int64_t WebPage::NextIdleNs(std::int64_t /*now_ns*/) {
   return NextBlinkTurnNs().value_or(std::numeric_limits<std::int64_t>::max());
 }
 
-void WebPage::AwaitKey(const Screen& /*screen*/) { page::AwaitsKey(); }
+void WebPage::AwaitKey(const Screen& screen) {
+  const PageContent page = PageContent::Of(screen);
+  std::string rows;
+  for (int row = 0; row < kRows; ++row) {
+    std::string line;
+    for (int column = 0; column < kColumns; ++column) {
+      line += Cp437Utf8(page.cells[static_cast<std::size_t>(row * kColumns + column)].code);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    rows += line;
+    rows += '\n';
+  }
+  page::AwaitsKey(rows.c_str());
+}
 
 void WebPage::Ended(EndReason reason) { page::Ended(EndKind(reason)); }
 

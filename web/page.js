@@ -74,6 +74,7 @@
   const kWakeMarginMs = 120;
   // Until the clock has run and said its latency.
   const kLatencyGuessMs = 50;
+  const kSettleMs = 40;
 
   // What a key press is to the program: the break key, a character it types
   // (the PC's control characters included; 0 for a key without one), or
@@ -235,6 +236,7 @@
       this.down = null;
       this.context = view.getContext('2d', { alpha: false });
       this.wholeOnly = false;
+      this.drawn = false;
     }
 
     get sharp() {
@@ -259,24 +261,32 @@
         return;
       }
       this.area = area;
+      document.querySelector('main').classList.remove('unfitted');
       this.fit = FitPage(areaWidth, areaHeight, canvas.width, canvas.height, this.wholeOnly);
       const fit = this.fit;
-      const shown = this.sharp ? view : canvas;
-      const hidden = this.sharp ? canvas : view;
+      // The picture itself, scaled by the browser, where that is exact: a
+      // whole number, at a size of whole CSS pixels. Else the view, drawn
+      // here, with the border's colour to the next whole CSS pixel.
+      const cssWidth = Math.ceil(fit.width / pixelRatio);
+      const cssHeight = Math.ceil(fit.height / pixelRatio);
+      this.drawn = this.sharp || cssWidth * pixelRatio !== fit.width ||
+                   cssHeight * pixelRatio !== fit.height;
+      const shown = this.drawn ? view : canvas;
+      const hidden = this.drawn ? canvas : view;
       hidden.hidden = true;
       shown.hidden = false;
-      // On whole pixels of the screen, so that nothing resamples the page.
-      const top = Math.max(Math.floor((Math.floor(heightPx * pixelRatio) -
-                                       Math.floor(below * pixelRatio) - fit.height) / 2), 0);
-      shown.style.width = `${fit.width / pixelRatio}px`;
-      shown.style.height = `${fit.height / pixelRatio}px`;
-      shown.style.left = `${fit.x / pixelRatio}px`;
-      shown.style.top = `${top / pixelRatio}px`;
-      bar.style.marginTop = `${(top + Math.max(fit.height, 0)) / pixelRatio}px`;
-      if (this.sharp) {
-        view.width = fit.width;
-        view.height = fit.height;
-        this.image = new ImageData(fit.width, fit.height);
+      // At whole CSS pixels, which are whole pixels of the screen, so that
+      // nothing resamples the page.
+      const top = Math.max(Math.floor((heightPx - below - fit.height / pixelRatio) / 2), 0);
+      shown.style.width = `${cssWidth}px`;
+      shown.style.height = `${cssHeight}px`;
+      shown.style.left = `${Math.floor(fit.x / pixelRatio)}px`;
+      shown.style.top = `${top}px`;
+      bar.style.marginTop = `${top + Math.max(fit.height, 0) / pixelRatio}px`;
+      if (this.drawn) {
+        view.width = Math.round(cssWidth * pixelRatio);
+        view.height = Math.round(cssHeight * pixelRatio);
+        this.image = new ImageData(view.width, view.height);
         this.across = Taps(canvas.width, fit.horizontal, fit.width);
         this.down = Taps(canvas.height, fit.vertical, fit.height);
         if (picture) {
@@ -289,7 +299,7 @@
 
     // Brings the view up to date with a changed rectangle of the picture.
     Draw(picture, x, y, width, height) {
-      if (!this.sharp) {
+      if (!this.drawn) {
         return;
       }
       const fit = this.fit;
@@ -302,7 +312,7 @@
         const first = this.down.first[row] * stride;
         const second = this.down.second[row] * stride;
         const down = this.down.weight[row];
-        let at = (row * fit.width + left) * 4;
+        let at = (row * view.width + left) * 4;
         for (let column = left; column < right; ++column) {
           const a = this.across.first[column] * 4;
           const b = this.across.second[column] * 4;
@@ -316,16 +326,41 @@
           at += 4;
         }
       }
-      this.context.putImageData(this.image, 0, 0, left, top, right - left, bottom - top);
+      this.Pad(left, right, top, bottom);
+      const padRight = right === fit.width ? view.width : right;
+      const padBottom = bottom === fit.height ? view.height : bottom;
+      this.context.putImageData(this.image, 0, 0, left, top, padRight - left, padBottom - top);
+    }
+
+    // The view's pixels past the fit's right and bottom edges repeat the
+    // edge's (the border), where a drawn rectangle reaches them.
+    Pad(left, right, top, bottom) {
+      const fit = this.fit;
+      const data = this.image.data;
+      const stride = view.width * 4;
+      const copy = (to, from) => data.copyWithin(to, from, from + 4);
+      if (right === fit.width) {
+        for (let row = top; row < bottom; ++row) {
+          for (let column = fit.width; column < view.width; ++column) {
+            copy(row * stride + column * 4, row * stride + (fit.width - 1) * 4);
+          }
+        }
+      }
+      if (bottom === fit.height) {
+        for (let row = fit.height; row < view.height; ++row) {
+          data.copyWithin(row * stride + left * 4, (fit.height - 1) * stride + left * 4,
+                          (fit.height - 1) * stride + view.width * 4);
+        }
+      }
     }
 
     // The cell (1-based row and column) under a point of the viewport, or
     // null off the page's cells.
     CellAt(clientX, clientY) {
-      const shown = this.sharp ? view : canvas;
-      const box = shown.getBoundingClientRect();
-      const x = ((clientX - box.left) / box.width) * canvas.width - kBorderPx;
-      const y = ((clientY - box.top) / box.height) * canvas.height - kBorderPx;
+      const box = (this.drawn ? view : canvas).getBoundingClientRect();
+      const pixelRatio = window.devicePixelRatio || 1;
+      const x = (((clientX - box.left) * pixelRatio) / this.fit.width) * canvas.width - kBorderPx;
+      const y = (((clientY - box.top) * pixelRatio) / this.fit.height) * canvas.height - kBorderPx;
       const column = Math.floor(x / kCellWidthPx) + 1;
       const row = Math.floor(y / kCellHeightPx) + 1;
       return row >= 1 && row <= 25 && column >= 1 && column <= 80 ? { row, column } : null;
@@ -349,6 +384,8 @@
       this.playsUntil = 0;
       this.idleTimer = null;
       this.latencyMs = kLatencyGuessMs;
+      this.wokeMs = 0;
+      this.clockAhead = null;
     }
 
     Start() {
@@ -365,10 +402,16 @@
     // The time from a sound handed to the clock to the speaker.
     Latency() {
       const context = this.context;
-      if (context.state === 'running' && context.currentTime > 0) {
+      if (this.Settled()) {
         this.latencyMs = ((context.outputLatency || 0) + (context.baseLatency || 0)) * 1000;
       }
       return this.latencyMs;
+    }
+
+    // Whether the clock has run long enough to fill its output and say its
+    // latency: until then its present races ahead of what is heard.
+    Settled() {
+      return this.context.state === 'running' && performance.now() - this.wokeMs > kSettleMs;
     }
 
     // How long after now the start of a new run can be heard; 0 without
@@ -381,22 +424,44 @@
       return this.Latency() + (running ? kScheduleMarginMs : kWakeMarginMs);
     }
 
+    // How far the audio clock is ahead of the page's, in seconds. Its
+    // present moves on a block of frames at a time: the largest reading
+    // since it woke is the one taken as a block began.
+    ReadClock() {
+      const ahead = this.context.currentTime - performance.now() / 1000;
+      if (this.clockAhead === null || ahead > this.clockAhead) {
+        this.clockAhead = ahead;
+      }
+      return this.clockAhead;
+    }
+
     // The audio clock's time that is heard at a moment of the page's clock.
     ContextTimeHeardAt(performanceMs) {
-      const context = this.context;
-      return context.currentTime + (performanceMs - performance.now() - this.Latency()) / 1000;
+      return this.ReadClock() + (performanceMs - this.Latency()) / 1000;
     }
 
     Wake() {
       clearTimeout(this.idleTimer);
       if (this.context.state === 'suspended') {
-        this.context.resume();
+        this.wokeMs = Infinity;
+        this.clockAhead = null;
+        this.context.resume().then(() => {
+          this.wokeMs = performance.now();
+        });
       }
     }
 
-    // The clock runs: the sounds of the run that waited for it go on it.
+    // The clock runs: the sounds of the run that waited for it go on it,
+    // once the clock has moved and knows its latency.
     Running() {
       if (this.context.state !== 'running' || !this.run || this.run.startSeconds !== null) {
+        return;
+      }
+      if (!this.Settled()) {
+        if (this.context.state === 'running' && performance.now() > this.wokeMs) {
+          this.ReadClock();
+        }
+        setTimeout(() => this.Running(), 1);
         return;
       }
       this.Place(this.run);
@@ -420,8 +485,10 @@
       this.Wake();
       if (!this.run || this.run.startMs !== runStartMs) {
         this.run = { startMs: runStartMs, startSeconds: null, waiting: [] };
-        if (this.context.state === 'running') {
+        if (this.Settled()) {
           this.Place(this.run);
+        } else {
+          this.Running();
         }
       }
       const sound = { run: this.run, startFrame, endFrame, frequencyHz };
@@ -439,6 +506,7 @@
       this.sounds.push({
         startSeconds: start, frequencyHz, durationSeconds: end - start,
         programMs: run.startMs + (startFrame / rate) * 1000,
+        scheduledSeconds: this.context.currentTime,
       });
       this.playsUntil = Math.max(this.playsUntil, end);
       this.SuspendWhenSilent();
@@ -583,6 +651,9 @@
       this.context = canvas.getContext('2d', { alpha: false });
       this.image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4),
                                  width, height);
+      if (!shown.fit) {
+        refit();  // a page behind others has no frame to fit it in yet
+      }
     }
     // The program may redraw a row many times between two frames of the
     // page (the logo slide does); the canvas takes, once a frame, the span
@@ -904,7 +975,7 @@
     },
     sounds: () => audio.sounds.map((sound) => ({ ...sound })),
     text: () => (current ? current.text : ''),
-    fit: () => ({ ...shown.fit, sharp: shown.sharp }),
+    fit: () => ({ ...shown.fit, sharp: shown.sharp, drawn: shown.drawn }),
     audioClock: () => {
       const context = audio.context;
       return context ? {

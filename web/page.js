@@ -188,7 +188,7 @@
       sharp.height = height;
       sharp.width = Math.max(Math.floor((drawnWidth * height) / drawnHeight), 1);
     }
-    if (wholeFits && whole.width * whole.height >= sharp.width * sharp.height) {
+    if (wholeFits && (sharp.width <= whole.width || sharp.height <= whole.height)) {
       return whole;
     }
     sharp.x = Math.trunc((areaWidth - sharp.width) / 2);

@@ -96,7 +96,7 @@ constexpr std::string_view kSettingsHelp =
     "  HAIRYLARK_PACE     pc, off                       the PC's speed (default pc)\n"
     "  HAIRYLARK_AUDIO    auto, off, wav:PATH           the tune (default auto)\n"
     "  HAIRYLARK_DISPLAY  terminal, window              the page (default terminal)\n"
-    "  HAIRYLARK_SCALE    sharp, whole                  the window's scaling (default sharp)\n"
+    "  HAIRYLARK_SCALE    sharp, whole                  window scale (default sharp)\n"
     "  NO_COLOR           any non-empty value           no colours at all\n"
     "Values are matched ignoring case; a bad one is named on standard error.\n";
 // clang-format on

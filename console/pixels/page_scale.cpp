@@ -121,8 +121,10 @@ PageFit FitPage(int area_width, int area_height, int picture_width, int picture_
     sharp.height = static_cast<int>(height);
     sharp.width = static_cast<int>(std::max<std::int64_t>(drawn_width * height / drawn_height, 1));
   }
-  if (whole_fits && static_cast<std::int64_t>(fit.width) * fit.height >=
-                        static_cast<std::int64_t>(sharp.width) * sharp.height) {
+  // The whole number stays unless the sharp picture is larger both across
+  // and down: a taller pair of factors reduced to the height may be
+  // narrower than the whole one.
+  if (whole_fits && (sharp.width <= fit.width || sharp.height <= fit.height)) {
     return fit;
   }
   sharp.x = (area_width - sharp.width) / 2;

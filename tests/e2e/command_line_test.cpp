@@ -103,7 +103,7 @@ TEST(CommandLineTest, HelpSaysWhatTheProgramIsItsKeysAndItsSettings) {
   const std::vector<std::string> everyone = {
       "-h, --help",      "-V, --version",  "HAIRYLARK_COLOUR", "HAIRYLARK_COLOR",
       "HAIRYLARK_BLINK", "HAIRYLARK_PACE", "HAIRYLARK_AUDIO",  "HAIRYLARK_DISPLAY",
-      "NO_COLOR",        "Ctrl-C"};
+      "HAIRYLARK_SCALE", "NO_COLOR",       "Ctrl-C"};
   struct Case {
     std::string program;
     std::vector<std::string> says;

@@ -502,9 +502,9 @@ function Placement(page) {
 }
 
 // The page lies whole inside the viewport, nothing scrolls, its scale is
-// the largest that fits (a whole number where that fills the room best,
-// else the next whole number up smoothed down to the room's width or
-// height), and its pixels are the native picture scaled the same way.
+// the largest that fits (the largest whole number, unless the next one up
+// smoothed down to the room's width or height is larger both ways), and
+// its pixels are the native picture scaled the same way.
 async function ExpectFitted(page, screen, picture) {
   const at = await Placement(page);
   const name = `${screen.width} x ${screen.height} at ${screen.scale}`;
@@ -540,9 +540,9 @@ async function ExpectFitted(page, screen, picture) {
   assert.equal(difference, null, `${name}: ${difference}`);
 }
 
-// Phones and a tablet-sized touch screen, then the desktop's: the scale
-// each must be at worked by hand from the room the page leaves under the
-// picture (its line, and on a touch screen its key strip, about 90 CSS px).
+// Phones, then the desktop's screens: the scale each must be at worked by
+// hand from the room the page leaves under the picture (its line, and on a
+// touch screen its key strip, about 90 CSS px).
 const kScreens = [
   { width: 320, height: 480, scale: 1, touch: true, drawn: [1, 1], touches: 'width' },
   { width: 390, height: 844, scale: 3, touch: true, drawn: [2, 2], touches: 'width' },
@@ -550,7 +550,8 @@ const kScreens = [
   // height would be smaller.
   { width: 844, height: 390, scale: 3, touch: true, drawn: [2, 2], whole: true },
   { width: 1280, height: 800, scale: 1, drawn: [2, 2], touches: 'height' },
-  { width: 1920, height: 1080, scale: 1, drawn: [3, 4], touches: 'height' },
+  // 3 x 4 smoothed down to the height would be narrower than 2 x 2.
+  { width: 1920, height: 1080, scale: 1, drawn: [2, 2], whole: true },
   { width: 3840, height: 2160, scale: 1, drawn: [5, 6], touches: 'height' },
 ];
 

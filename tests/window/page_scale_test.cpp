@@ -65,7 +65,7 @@ TEST(PageScale, FillsTheAreaSharplyWhereNoWholeScaleFillsItAsWell) {
   };
   // Worked by hand: the picture drawn at the next whole number above the
   // largest that fits, reduced until it fits (1185 = 1312 * 752 / 832,
-  // rounded down), or kept whole where that is as large.
+  // rounded down), or kept whole where that is as wide or as high.
   const Case cases[] = {
       {1312, 832, ScaleMode::kSharp, {2, 2, 1312, 832, 0, 0}},  // a whole number fills it
       {1968, 1664, ScaleMode::kSharp, {3, 4, 1968, 1664, 0, 0}},
@@ -74,9 +74,12 @@ TEST(PageScale, FillsTheAreaSharplyWhereNoWholeScaleFillsItAsWell) {
       {390, 700, ScaleMode::kSharp, {1, 1, 390, 247, 0, 226}},  // a phone: less than 1 x 1
       {400, 300, ScaleMode::kSharp, {1, 1, 400, 253, 0, 23}},
       {400, 300, ScaleMode::kWhole, {1, 1, 656, 416, -128, -58}},  // whole: centred and cut
-      // 3 x 4 is taller: reduced to this height it is narrower than 2 x 2.
+      // 3 x 4 is taller: reduced to these heights it is narrower than 2 x 2.
       {1400, 835, ScaleMode::kSharp, {2, 2, 1312, 832, 44, 1}},
-      {1400, 1000, ScaleMode::kSharp, {3, 4, 1182, 1000, 109, 0}},
+      {1400, 1000, ScaleMode::kSharp, {2, 2, 1312, 832, 44, 84}},
+      {1920, 1036, ScaleMode::kSharp, {2, 2, 1312, 832, 304, 102}},
+      // 5 x 6 reduced to 2116 down (2780 across) is larger both ways than 4 x 5.
+      {3840, 2116, ScaleMode::kSharp, {5, 6, 2780, 2116, 530, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitPage(c.area_width, c.area_height, kPictureWidth, kPictureHeight, c.mode),

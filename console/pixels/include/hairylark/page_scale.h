@@ -65,7 +65,7 @@ struct PageFit {
 // The largest picture that fits the area, centred. With kSharp it fills
 // the area across or down (whichever is reached first), drawn at the
 // smallest whole number that does not fit and smoothed down, unless the
-// largest whole number that fits is as large; with kWhole it is
+// largest whole number that fits is as wide or as high; with kWhole it is
 // FitPicture's.
 PageFit FitPage(int area_width, int area_height, int picture_width, int picture_height,
                 ScaleMode mode);

@@ -50,7 +50,7 @@ std::string Help(const std::string& program) {
   ChildOptions options;
   options.argv = {program, "--help"};
   ChildProcess child(options);
-  const std::string output = child.ReadToEnd();
+  std::string output = child.ReadToEnd();
   EXPECT_EQ(child.Wait(), 0) << program;
   return output;
 }
@@ -63,7 +63,7 @@ std::string PageText(const std::string& page) {
     return text;
   }
   char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
     text.append(buffer, got);
   }
   pclose(pipe);

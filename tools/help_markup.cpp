@@ -291,7 +291,9 @@ std::string OptionsMdoc() {
   for (const OptionRow& option : OptionRows()) {
     const std::string_view long_name =
         option.long_name.substr(option.long_name.find_first_not_of('-'));
-    mdoc.Macro(Concat({".It Fl ", std::string(1, option.short_name), " , Fl Fl ", long_name}));
+    const std::string short_name =
+        option.short_name == '\0' ? "" : Concat({"Fl ", std::string(1, option.short_name), " , "});
+    mdoc.Macro(Concat({".It ", short_name, "Fl Fl ", long_name}));
     mdoc.Words(option.manual);
   }
   mdoc.Macro(".El");

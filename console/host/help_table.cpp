@@ -203,8 +203,12 @@ std::string OptionsHelp() {
   std::vector<std::string> names;
   std::size_t width = 0;
   for (const OptionRow& option : kOptions) {
-    std::string name = "-";
-    name.append(1, option.short_name).append(", ").append(option.long_name);
+    std::string name = "    ";  // where "-h, " stands
+    if (option.short_name != '\0') {
+      name = "-";
+      name.append(1, option.short_name).append(", ");
+    }
+    name.append(option.long_name);
     names.push_back(std::move(name));
     width = std::max(width, names.back().size());
   }

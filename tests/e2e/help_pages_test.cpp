@@ -124,6 +124,12 @@ std::map<std::string, std::string> TaggedItems(const std::string& page, const st
   return items;
 }
 
+// "-h, " before an option's long name, or `none` where it has no short one.
+std::string ShortName(const OptionRow& option, std::string_view none) {
+  return option.short_name == '\0' ? std::string(none)
+                                   : Join({"-", std::string(1, option.short_name), ", "});
+}
+
 bool MandocAvailable() {
   return std::system("command -v mandoc > /dev/null 2>&1") == 0;
 }
@@ -150,8 +156,7 @@ TEST(HelpPagesTest, HelpListsEachOptionAndEachSettingWithItsValuesAndDefault) {
   for (const std::string program : {HAIRYLAR_PATH, FLIPSIE_PATH}) {
     const std::string help = Help(program);
     for (const OptionRow& option : OptionRows()) {
-      const std::string line =
-          Join({"  -", std::string(1, option.short_name), ", ", option.long_name, " "});
+      const std::string line = Join({"  ", ShortName(option, "    "), option.long_name, " "});
       const std::size_t at = help.find("\n" + line);
       ASSERT_NE(at, std::string::npos) << program << " --help has no line for " << line;
       EXPECT_NE(Flat(help.substr(at)).find(Flat(option.help)), std::string::npos) << line;
@@ -192,8 +197,7 @@ TEST(HelpPagesTest, TheManualPagesSayEachOptionAndEachSettingItsValuesItsDefault
       options[tag] = body;
     }
     for (const OptionRow& option : OptionRows()) {
-      const std::string tag =
-          Join({"-", std::string(1, option.short_name), ", ", option.long_name});
+      const std::string tag = Join({ShortName(option, ""), option.long_name});
       ASSERT_TRUE(options.contains(tag)) << name << " has no item " << tag;
       EXPECT_EQ(options[tag], Flat(option.manual)) << name << ": " << tag;
     }

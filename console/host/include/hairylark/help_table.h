@@ -28,7 +28,7 @@
 namespace hairylark {
 
 struct OptionRow {
-  char short_name;             // 'h' for -h
+  char short_name;             // 'h' for -h; '\0' for none
   std::string_view long_name;  // "--help"
   CommandLineAction action;
   std::string_view help;    // its line in --help: "print this help and exit"

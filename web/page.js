@@ -645,7 +645,8 @@
     }
 
     // The module's side (console/web/private/page_bridge.h).
-    attach(heap, pointer, width, height) {
+    attach(heap, pointer, width, height, glyphs) {
+      this.glyphs = Array.from(glyphs, (code) => String.fromCodePoint(code));
       // Opaque: the page is never see-through, and the browser need not
       // blend it.
       this.context = canvas.getContext('2d', { alpha: false });
@@ -707,8 +708,16 @@
     }
     // The screen's rows are read out here, not as it changes: a
     // presentation's page, or the board, once it is all there.
-    awaitsKey(rows) {
+    awaitsKey() {
       this.Present();
+      let rows = '';
+      for (let row = 0; row < 25; ++row) {
+        let line = '';
+        for (let at = row * 160; at < row * 160 + 160; at += 2) {
+          line += this.glyphs[this.cells[at]];
+        }
+        rows += `${line.trimEnd()}\n`;
+      }
       if (rows !== this.text) {
         this.text = rows;
         ShowText(rows);

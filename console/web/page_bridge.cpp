@@ -10,8 +10,9 @@
 namespace {
 
 // clang-format off
-EM_JS(void, hairylark_page_attach, (const std::uint8_t* rgba, int width, int height), {
-  Module["page"]["attach"](HEAPU8, rgba, width, height);
+EM_JS(void, hairylark_page_attach,
+      (const std::uint8_t* rgba, int width, int height, const char32_t* glyphs), {
+  Module["page"]["attach"](HEAPU8, rgba, width, height, HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + 256));
 });
 EM_JS(void, hairylark_page_draw, (int x, int y, int width, int height), {
   Module["page"]["draw"](x, y, width, height);
@@ -19,8 +20,8 @@ EM_JS(void, hairylark_page_draw, (int x, int y, int width, int height), {
 EM_JS(void, hairylark_page_screen, (const std::uint8_t* cells, int row, int column, int visible), {
   Module["page"]["screen"](HEAPU8.subarray(cells, cells + 4000), row, column, visible !== 0);
 });
-EM_JS(void, hairylark_page_awaits_key, (const char* rows), {
-  Module["page"]["awaitsKey"](UTF8ToString(rows));
+EM_JS(void, hairylark_page_awaits_key, (), {
+  Module["page"]["awaitsKey"]();
 });
 EM_JS(int, hairylark_page_take_key, (), {
   return Module["page"]["takeKey"]();
@@ -67,14 +68,14 @@ EM_JS(void, hairylark_audio_silence, (double from_ms), {
 
 namespace hairylark::page {
 
-void Attach(const std::uint8_t* rgba, int width, int height) {
-  hairylark_page_attach(rgba, width, height);
+void Attach(const std::uint8_t* rgba, int width, int height, const char32_t* glyphs) {
+  hairylark_page_attach(rgba, width, height, glyphs);
 }
 void Draw(int x, int y, int width, int height) { hairylark_page_draw(x, y, width, height); }
 void ShowScreen(const std::uint8_t* cells, int cursor_row, int cursor_column, bool cursor_visible) {
   hairylark_page_screen(cells, cursor_row, cursor_column, cursor_visible ? 1 : 0);
 }
-void AwaitsKey(const char* rows) { hairylark_page_awaits_key(rows); }
+void AwaitsKey() { hairylark_page_awaits_key(); }
 int TakeKey() { return hairylark_page_take_key(); }
 bool TakeBreak() { return hairylark_page_take_break() != 0; }
 void DiscardKeys() { hairylark_page_discard_keys(); }

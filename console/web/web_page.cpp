@@ -1,8 +1,8 @@
 #include "hairylark/web_page.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
-#include <string>
 
 #include "hairylark/cp437.h"
 #include "private/page_bridge.h"
@@ -52,7 +52,11 @@ WebPage::WebPage(const Font& font, const Settings& settings, Clock& clock, Inter
       renderer_(font),
       pace_(clock, settings.pace, kPcFrameNs) {
   const Picture& picture = renderer_.picture();
-  page::Attach(picture.rgba.data(), picture.width_px, picture.height_px);
+  std::array<char32_t, 256> glyphs{};
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    glyphs[code] = Cp437Glyph(static_cast<std::uint8_t>(code));
+  }
+  page::Attach(picture.rgba.data(), picture.width_px, picture.height_px, glyphs.data());
 }
 
 void WebPage::Show(const Screen& screen, const ScreenChanges& changes) {
@@ -71,20 +75,7 @@ std::int64_t WebPage::NextIdleNs(std::int64_t /*now_ns*/) {
   return NextBlinkTurnNs().value_or(std::numeric_limits<std::int64_t>::max());
 }
 
-void WebPage::AwaitKey(const Screen& screen) {
-  const PageContent page = PageContent::Of(screen);
-  std::string rows;
-  for (int row = 0; row < kRows; ++row) {
-    std::string line;
-    for (int column = 0; column < kColumns; ++column) {
-      line += Cp437Utf8(page.cells[static_cast<std::size_t>(row * kColumns + column)].code);
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    rows += line;
-    rows += '\n';
-  }
-  page::AwaitsKey(rows.c_str());
-}
+void WebPage::AwaitKey(const Screen& /*screen*/) { page::AwaitsKey(); }
 
 void WebPage::Ended(EndReason reason) { page::Ended(EndKind(reason)); }
 

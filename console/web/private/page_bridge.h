@@ -12,16 +12,16 @@
 namespace hairylark::page {
 
 // The picture the page's canvas shows, width x height RGBA pixels; the
-// buffer stays where it is for the display's lifetime.
-void Attach(const std::uint8_t* rgba, int width, int height);
+// buffer stays where it is for the display's lifetime. `glyphs` are the
+// 256 Unicode characters the CP437 codes show as, for the screen's text.
+void Attach(const std::uint8_t* rgba, int width, int height, const char32_t* glyphs);
 // Copies a rectangle of the picture to the canvas.
 void Draw(int x, int y, int width, int height);
 // The 4000 bytes of the cells (code, attribute) and the cursor, for the
 // page's scripting interface.
 void ShowScreen(const std::uint8_t* cells, int cursor_row, int cursor_column, bool cursor_visible);
-// The program starts to wait for a key; `rows` is the screen's text then,
-// its 25 rows as UTF-8, one a line, without the blanks that end them.
-void AwaitsKey(const char* rows);
+// The program starts to wait for a key.
+void AwaitsKey();
 
 // The next key typed, as the character it types (U+0000 for a key without
 // one, the control characters for Enter, Tab, Backspace and Esc); -1 when

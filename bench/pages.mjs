@@ -168,13 +168,27 @@ async function FigureIdle(context, options, table) {
   const frames = await idle(`${context.origin}/bench/canvas.html#frames`, () => Sleep(0));
   const page1 = await idle(`${context.origin}/hairylar.html`,
                            (page) => WaitForMarks(page, kAwaitsKeyMark, 1));
-  const title = await idle(`${context.origin}/hairylar.html`, async (page) => {
+  let fit = null;
+  const toTitle = async (page) => {
     for (let key = 1; key < kShowKeys; ++key) {
       await WaitForMarks(page, kAwaitsKeyMark, key);
       await page.keyboard.press('Space');
     }
     await WaitForMarks(page, kAwaitsKeyMark, kShowKeys, 120000);
-  });
+    fit = await page.evaluate(() => window.hairylark.fit && window.hairylark.fit());
+  };
+  const title = await idle(`${context.origin}/hairylar.html`, toTitle);
+  // The page at this viewport scaled sharply, by the page itself: the same
+  // page at whole numbers (as every page was before), and a bare canvas of
+  // the sharp page's size that changes the same cells.
+  let wholeTitle = null;
+  let sharpBlinking = null;
+  if (fit && fit.drawn) {
+    const sharpSize = `width=${fit.width}&height=${fit.height}`;
+    sharpBlinking = await idle(`${context.origin}/bench/canvas.html?${sharpSize}#blink`,
+                               () => Sleep(0));
+    wholeTitle = await idle(`${context.origin}/hairylar.html?scale=whole`, toTitle);
+  }
   table.Add('reference: a canvas that stands still', '(Chromium)', `${still.toFixed(2)} %`, null);
   table.Add('reference: a canvas changed at the blink\'s rate', '(Chromium)',
             `${blinking.toFixed(2)} %`, null);
@@ -182,6 +196,12 @@ async function FigureIdle(context, options, table) {
             null);
   table.Add('CPU idle on page 1', '<= 0.5 %', `${page1.toFixed(2)} %`, page1 <= 0.5);
   table.Add('CPU idle on the finished title page', '<= 1 %', `${title.toFixed(2)} %`, title <= 1);
+  if (sharpBlinking !== null) {
+    table.Add(`reference: a ${fit.width} x ${fit.height} canvas changed at the blink's rate`,
+              '(Chromium)', `${sharpBlinking.toFixed(2)} %`, null);
+    table.Add('CPU idle on the finished title page, scale=whole', '<= 1 %',
+              `${wholeTitle.toFixed(2)} %`, wholeTitle <= 1);
+  }
 }
 
 // Listens to the page's audio output: an AudioWorklet between what the

@@ -183,6 +183,7 @@ async function FigureIdle(context, options, table) {
   // the sharp page's size that changes the same cells.
   let wholeTitle = null;
   let sharpBlinking = null;
+  const sharpFit = fit;
   if (fit && fit.drawn) {
     const sharpSize = `width=${fit.width}&height=${fit.height}`;
     sharpBlinking = await idle(`${context.origin}/bench/canvas.html?${sharpSize}#blink`,
@@ -197,7 +198,7 @@ async function FigureIdle(context, options, table) {
   table.Add('CPU idle on page 1', '<= 0.5 %', `${page1.toFixed(2)} %`, page1 <= 0.5);
   table.Add('CPU idle on the finished title page', '<= 1 %', `${title.toFixed(2)} %`, title <= 1);
   if (sharpBlinking !== null) {
-    table.Add(`reference: a ${fit.width} x ${fit.height} canvas changed at the blink's rate`,
+    table.Add(`reference: a ${sharpFit.width} x ${sharpFit.height} canvas changed at the blink's rate`,
               '(Chromium)', `${sharpBlinking.toFixed(2)} %`, null);
     table.Add('CPU idle on the finished title page, scale=whole', '<= 1 %',
               `${wholeTitle.toFixed(2)} %`, wholeTitle <= 1);

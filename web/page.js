@@ -454,7 +454,7 @@
     // The clock runs: the sounds of the run that waited for it go on it,
     // once the clock has moved and knows its latency.
     Running() {
-      if (this.context.state !== 'running' || !this.run || this.run.startSeconds !== null) {
+      if (this.context.state !== 'running' || !this.run || this.run.startFrame !== null) {
         return;
       }
       if (!this.Settled()) {
@@ -473,7 +473,7 @@
 
     Place(run) {
       const rate = this.context.sampleRate;
-      run.startSeconds = Math.round(this.ContextTimeHeardAt(run.startMs) * rate) / rate;
+      run.startFrame = Math.round(this.ContextTimeHeardAt(run.startMs) * rate);
     }
 
     // A sound of the run that starts at runStartMs on the page's clock,
@@ -484,7 +484,7 @@
       }
       this.Wake();
       if (!this.run || this.run.startMs !== runStartMs) {
-        this.run = { startMs: runStartMs, startSeconds: null, waiting: [] };
+        this.run = { startMs: runStartMs, startFrame: null, waiting: [] };
         if (this.Settled()) {
           this.Place(this.run);
         } else {
@@ -492,7 +492,7 @@
         }
       }
       const sound = { run: this.run, startFrame, endFrame, frequencyHz };
-      if (this.run.startSeconds === null) {
+      if (this.run.startFrame === null) {
         this.run.waiting.push(sound);
       } else {
         this.Schedule(sound);
@@ -501,8 +501,9 @@
 
     Schedule({ run, startFrame, endFrame, frequencyHz }) {
       const rate = this.context.sampleRate;
-      const start = run.startSeconds + startFrame / rate;
-      const end = run.startSeconds + endFrame / rate;
+      // Whole frames of the clock, so that each sound starts on its sample.
+      const start = (run.startFrame + startFrame) / rate;
+      const end = (run.startFrame + endFrame) / rate;
       this.sounds.push({
         startSeconds: start, frequencyHz, durationSeconds: end - start,
         programMs: run.startMs + (startFrame / rate) * 1000,
@@ -549,12 +550,12 @@
       if (!this.context || !this.run) {
         return;
       }
-      if (this.run.startSeconds === null) {
+      if (this.run.startFrame === null) {
         this.run.waiting = this.run.waiting.filter(
           (sound) => sound.startFrame / this.context.sampleRate * 1000 < fromMs - this.run.startMs);
         return;
       }
-      const at = this.run.startSeconds + (fromMs - this.run.startMs) / 1000;
+      const at = this.run.startFrame / this.context.sampleRate + (fromMs - this.run.startMs) / 1000;
       this.playsUntil = Math.min(this.playsUntil, at + kRampSeconds);
       this.SuspendWhenSilent();
       this.sounds = this.sounds.filter((sound) => sound.startSeconds < at);

@@ -27,11 +27,12 @@ constexpr Option kOptions[] = {
 constexpr std::string_view kOptionsHelp =
     "Options:\n"
     "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n";
+    "  -V, --version  print the version and exit\n"
+    "      --window   show the page in a window, as HAIRYLARK_DISPLAY=window\n";
 // clang-format on
 
 CommandLine UsageError(std::string problem) {
-  return CommandLine{CommandLineAction::kUsageError, std::move(problem)};
+  return CommandLine{CommandLineAction::kUsageError, std::move(problem), {}};
 }
 
 void Print(std::FILE* stream, std::string_view text) {
@@ -41,6 +42,7 @@ void Print(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine run;
   bool options_ended = false;
   for (const std::string_view argument : arguments) {
     if (options_ended || argument.size() < 2 || argument[0] != '-') {
@@ -50,10 +52,14 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
       options_ended = true;
       continue;
     }
+    if (argument == "--window") {
+      run.run.window = true;
+      continue;
+    }
     if (argument.starts_with("--")) {
       for (const Option& option : kOptions) {
         if (argument == option.long_name) {
-          return CommandLine{option.action, ""};
+          return CommandLine{option.action, "", {}};
         }
       }
       return UsageError("unknown option '" + Printable(argument) + "'");
@@ -62,12 +68,12 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
     const char letter = argument[1];
     for (const Option& option : kOptions) {
       if (letter == option.short_name) {
-        return CommandLine{option.action, ""};
+        return CommandLine{option.action, "", {}};
       }
     }
     return UsageError("unknown option '-" + Printable(std::string_view(&letter, 1)) + "'");
   }
-  return CommandLine{};
+  return run;
 }
 
 std::string HelpText(const ProgramIdentity& program) {
@@ -76,13 +82,12 @@ std::string HelpText(const ProgramIdentity& program) {
          std::string(SettingsHelp()) + "\nSee " + std::string(program.name) + "(6) for more.\n";
 }
 
-std::optional<int> HandleCommandLine(int argc, const char* const argv[],
-                                     const ProgramIdentity& program) {
+ProgramStart HandleCommandLine(int argc, const char* const argv[], const ProgramIdentity& program) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command_line = ReadCommandLine(arguments);
   switch (command_line.action) {
     case CommandLineAction::kRun:
-      return std::nullopt;
+      return {std::nullopt, command_line.run};
     case CommandLineAction::kHelp:
       Print(stdout, HelpText(program));
       break;
@@ -92,9 +97,9 @@ std::optional<int> HandleCommandLine(int argc, const char* const argv[],
     case CommandLineAction::kUsageError:
       Print(stderr, std::string(program.name) + ": " + command_line.problem + "; see '" +
                         std::string(program.name) + " --help'\n");
-      return kUsageErrorStatus;
+      return {kUsageErrorStatus, {}};
   }
-  return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+  return {std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE, {}};
 }
 
 }  // namespace hairylark

@@ -259,6 +259,13 @@ void TerminalRenderer::Invalidate() {
   all_unknown_ = true;
 }
 
+void TerminalRenderer::UseColours(ColourMode colour) {
+  if (colour != colour_) {
+    colour_ = colour;
+    Invalidate();
+  }
+}
+
 void TerminalRenderer::NewWrite() {
   written_.reset();
 }

@@ -15,9 +15,12 @@ namespace hairylark::testing {
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
                                      const std::map<std::string, std::string>& environment,
-                                     int keep_fd) {
+                                     int keep_fd, const std::vector<std::string>& unset) {
   pid_ = fork();
   if (pid_ == 0) {
+    for (const std::string& name : unset) {
+      unsetenv(name.c_str());
+    }
     for (const auto& [name, value] : environment) {
       setenv(name.c_str(), value.c_str(), 1);
     }
@@ -112,7 +115,7 @@ XTerminal::XTerminal(const VirtualDisplay& display, const XTerminalOptions& opti
   argv.insert(argv.end(), options.command.begin(), options.command.end());
   std::map<std::string, std::string> environment = options.environment;
   environment["DISPLAY"] = display.Name();
-  terminal_.emplace(argv, environment);
+  terminal_.emplace(argv, environment, -1, options.unset);
   const std::string found =
       RunCommand(display_ + "timeout 20 xdotool search --sync --name " + ShellQuote(title));
   window_ = found.substr(0, found.find('\n'));

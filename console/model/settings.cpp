@@ -88,23 +88,7 @@ Charset DetectCharset(const Environment& environment) {
   return Charset::kAscii;
 }
 
-// clang-format off
-constexpr std::string_view kSettingsHelp =
-    "  HAIRYLARK_COLOUR   auto, truecolor, 256, 16, 8   colours (default auto)\n"
-    "  HAIRYLARK_COLOR    the same, read where HAIRYLARK_COLOUR is not set\n"
-    "  HAIRYLARK_BLINK    terminal, emulate, off        blinking (default emulate)\n"
-    "  HAIRYLARK_PACE     pc, off                       the PC's speed (default pc)\n"
-    "  HAIRYLARK_AUDIO    auto, off, wav:PATH           the tune (default auto)\n"
-    "  HAIRYLARK_DISPLAY  terminal, window              the page (default terminal)\n"
-    "  NO_COLOR           any non-empty value           no colours at all\n"
-    "Values are matched ignoring case; a bad one is named on standard error.\n";
-// clang-format on
-
 }  // namespace
-
-std::string_view SettingsHelp() {
-  return kSettingsHelp;
-}
 
 Settings ReadSettings(const Environment& environment, std::string& warnings) {
   Settings settings;

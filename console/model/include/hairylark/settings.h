@@ -43,7 +43,4 @@ using Environment = std::function<const char*(const char* name)>;
 // instead, the default.
 Settings ReadSettings(const Environment& environment, std::string& warnings);
 
-// The settings as a program's --help lists them, one line each.
-std::string_view SettingsHelp();
-
 }  // namespace hairylark

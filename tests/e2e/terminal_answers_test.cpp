@@ -19,6 +19,7 @@
 #include "tests/e2e/pty_program.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/pc_colours.h"
+#include "tests/window/temp_directory.h"
 
 namespace hairylark::testing {
 namespace {
@@ -105,6 +106,34 @@ TEST(TerminalAnswersTest, TheColoursAreAskedAboutWhereTheEnvironmentLeavesThemOp
     probe.Type("q");
     EXPECT_EQ(probe.WaitForExit(), 0) << c.what;
   }
+}
+
+// The questions are bytes for a terminal: a dumb one, which could only show
+// them, and output that goes to a file get none of them, whatever TERM the
+// keyboard's terminal has.
+TEST(TerminalAnswersTest, NothingIsAskedOfADumbTerminalNorInRedirectedOutput) {
+  PtyProgram dumb(CONSOLE_PROBE_PATH, Directory(), {{"TERM", "dumb"}});
+  ASSERT_TRUE(dumb.Started());
+  ASSERT_TRUE(dumb.WaitForOutput("KEYS:"));
+  dumb.Type("q");
+  EXPECT_EQ(dumb.WaitForExit(), 0);
+  EXPECT_EQ(dumb.Output().find('\x1b'), std::string::npos) << "TERM=dumb: " << dumb.Output();
+
+  if (!TmuxSession::Available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const TempDirectory folder("redirected");
+  const std::string file = folder.File("output");
+  TmuxSession session("env -u HAIRYLARK_COLOUR -u HAIRYLARK_COLOR -u NO_COLOR -u COLORTERM " +
+                      ShellQuote(CONSOLE_PROBE_PATH) + " > " + ShellQuote(file));
+  ASSERT_TRUE(session.WaitUntil([&file](const std::string&) {
+    return ReadTextFile(file).find("KEYS:") != std::string::npos;
+  }));
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  const std::string output = ReadTextFile(file);
+  EXPECT_NE(output.find("ENDING normal"), std::string::npos);
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << "output to a file: " << output;
 }
 
 // The colour 0xRRGGBB that each of the fixture's letters A-P (colours 0-15,

@@ -62,6 +62,7 @@ struct Sample {
 
 std::vector<Sample> ChartSamples() {
   std::vector<Sample> samples;
+  samples.reserve(16 + 8);
   for (int colour = 0; colour < 16; ++colour) {
     samples.push_back({"foreground " + std::to_string(colour), colour + 1, 20,
                        kPcColoursHex[static_cast<std::size_t>(colour)]});

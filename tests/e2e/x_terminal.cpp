@@ -34,6 +34,7 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
       }
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) {
       args.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -153,7 +154,7 @@ std::string MissingCommand(std::initializer_list<const char*> commands) {
 
 std::string MissingForXTerminal(XTerminalKind kind, const std::string& font) {
   static constexpr const char* kPackages[] = {"xterm", "stterm", "rxvt-unicode"};
-  if (const std::string missing = MissingCommand({"Xvfb", "xdotool", "xwd", "fc-match"});
+  if (std::string missing = MissingCommand({"Xvfb", "xdotool", "xwd", "fc-match"});
       !missing.empty()) {
     return missing;
   }

@@ -16,6 +16,11 @@ constexpr OptionRow kOptions[] = {
      "Print a short usage, the keys and the settings, and exit."},
     {'V', "--version", kVersion, "print the version and exit",
      "Print the name and the version, and exit."},
+    {'\0', "--window", kRun, "show the page in a window, as HAIRYLARK_DISPLAY=window",
+     "Show the page in a window of its own, as `HAIRYLARK_DISPLAY` set to `window` does, "
+     "whatever that variable says; where no window can be opened, one line on standard error "
+     "says so and the terminal is used. The desktop entry starts the program this way.",
+     &RunOptions::window},
 };
 
 // clang-format off
@@ -24,8 +29,8 @@ constexpr RuleRow kColourRuleRows[] = {
                   "later (GNOME Terminal and the other VTE terminals); `KONSOLE_VERSION`; "
                   "`KITTY_WINDOW_ID`; `WT_SESSION` (Windows Terminal); `TERM_PROGRAM` `iTerm.app`, "
                   "`WezTerm` or `vscode`; `TERM` `xterm-kitty`, `alacritty`, `foot`, `foot-extra` "
-                  "or `wezterm`"},
-    {"256",       "`TERM_PROGRAM` `Apple_Terminal`; `TERM` with `256color` in it, or starting with `st-`"},
+                  "or `wezterm`, or starting with `st-` (st)"},
+    {"256",       "`TERM_PROGRAM` `Apple_Terminal`; `TERM` with `256color` in it"},
     {"16",        "anything else"},
 };
 // clang-format on
@@ -38,10 +43,19 @@ constexpr ValueRule kColourRule{
         "Inside tmux (`TMUX` set) or GNU screen (`STY` set) the terminal's own variables are "
         "left over from the terminal the multiplexer started in and do not count: `TERM` "
         "does, and `COLORTERM` inside tmux alone, which turns 24-bit colour into what its "
-        "terminal shows.",
+        "terminal shows. "
+        "Where no sign says truecolor, the terminal is asked at start: a 24-bit pen is set and "
+        "read back (DECRQSS), and rxvt-unicode, which reads no pen back, is asked its version "
+        "(9.25 and later draw 24-bit colour). A terminal that answers so gets truecolor: the "
+        "first page does not wait for the answer and is drawn anew once it has come. One "
+        "that answers anything else, or nothing, keeps the colours of the signs. The terminal "
+        "is not asked where `HAIRYLARK_COLOUR` names the colours, under `NO_COLOR`, inside GNU "
+        "screen (which hands the question on to its own terminal), or where `TERM` is unset "
+        "or `linux`; inside tmux the answer is tmux's own.",
     .in_short =
         "`HAIRYLARK_COLOUR=auto` takes truecolor, 256 or 16 colours from the signs the "
-        "terminal leaves in the environment.",
+        "terminal leaves in the environment, and truecolor where the terminal answers at "
+        "start that it has it.",
 };
 
 constexpr SettingRow kSettings[] = {
@@ -112,7 +126,8 @@ constexpr SettingRow kSettings[] = {
         }},
         .default_value = "terminal",
         .more = "Where no window can be opened (no SDL2, no font, no display) one line on "
-                "standard error says so and the terminal is used.",
+                "standard error says so and the terminal is used. The option `--window` asks "
+                "for the window whatever this variable says.",
     },
     {
         .variable = "HAIRYLARK_SCALE",

@@ -104,6 +104,7 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
   switch (colour) {
     case ColourChoice::kAuto:
       settings.colour = DetectColourMode(environment);
+      settings.colour_query = DetectColourQuery(environment);
       break;
     case ColourChoice::kTrueColour:
       settings.colour = ColourMode::kTrueColour;
@@ -156,6 +157,9 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
 
   const char* no_colour = environment("NO_COLOR");
   settings.no_colour = no_colour != nullptr && no_colour[0] != '\0';
+  if (settings.no_colour) {
+    settings.colour_query = ColourQuery::kNone;  // no colours to ask about
+  }
   settings.charset = DetectCharset(environment);
   const char* term = environment("TERM");
   settings.dumb_terminal = term != nullptr && std::string_view(term) == "dumb";

@@ -105,6 +105,9 @@ class PenStyle {
   Look MarginLook(std::optional<int> border) const;
   // Whether the blink is drawn by the renderer (and needs a phase).
   bool EmulatesBlink() const { return blink_ == BlinkMode::kEmulate; }
+  ColourMode Colours() const { return colour_; }
+  // The terminal shows these colours from now on.
+  void UseColours(ColourMode colour) { colour_ = colour; }
 
   // The SGR that takes the terminal from the pen in use (unknown: from a
   // reset) to `pen`.

@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build show board test bench pictures install uninstall package clean
+.PHONY: all configure build show board test bench pictures readme install uninstall package clean
 
 all: build
 
@@ -37,6 +37,12 @@ bench: build
 pictures: build
 	$(BUILD)/tools/screen_pictures --board-dir $(BUILD)/board docs/pictures
 
+# The README's table of settings made anew from the help table
+# (console/host/help_table.cpp), which --help and the manual pages come
+# from as well.
+readme: configure
+	cmake --build $(BUILD) -j $(JOBS) --target readme
+
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
@@ -44,13 +50,11 @@ install: build
 uninstall:
 	cmake --build $(BUILD) --target uninstall
 
-# The Debian package, hairylark_VERSION_ARCH.deb in $(BUILD)-package: a
-# build of its own for /usr in Debian's layout for games.
+# The Debian packages of debian/ (hairylark, libhairylark-console-dev),
+# built by dpkg-buildpackage in a copy of this tree; the .deb files land in
+# $(BUILD)-package.
 package:
-	cmake -S . -B $(BUILD)-package $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DHAIRYLARK_GAMES_LAYOUT=ON -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-	cmake --build $(BUILD)-package -j $(JOBS)
-	cd $(BUILD)-package && cpack -G DEB
+	packaging/build-packages $(BUILD)-package $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-nosdl $(BUILD)-package $(WEB_BUILD)

@@ -15,9 +15,9 @@ std::string About(const std::filesystem::path& data_directory) {
                                     : hairylark::Printable(data_directory.string());
   return "FLIPSIE, One-Player Flipsie: a board on which one player places pieces.\n"
          "\n"
-         "Keys: any key leaves the title page; a column letter A-L, then a row\n"
-         "digit 1-9, places a piece; Q or q ends the program. Ctrl-C is the break\n"
-         "key, Ctrl-Z suspends.\n"
+         "Keys: any key leaves the title page; a column letter A-L, a capital\n"
+         "(Caps Lock or Shift), then a row digit 1-9, places a piece; Q or q ends\n"
+         "the program. Ctrl-C is the break key, Ctrl-Z suspends.\n"
          "\n"
          "The board picture, GAMEGRID.FIG, comes from the current directory, else\n"
          "from " +
@@ -29,12 +29,14 @@ std::string About(const std::filesystem::path& data_directory) {
 int main(int argc, char* argv[]) {
   hairylark::board::BoardPictureSearch search(hairylark::board::InstalledDataDirectory());
   const std::string about = About(search.data_directory());
-  if (const auto status =
-          hairylark::HandleCommandLine(argc, argv, {"flipsie", HAIRYLARK_VERSION, about})) {
-    return *status;
+  const auto start =
+      hairylark::HandleCommandLine(argc, argv, {"flipsie", HAIRYLARK_VERSION, about});
+  if (start.exit_status) {
+    return *start.exit_status;
   }
   const int status = hairylark::RunProgram(
-      "FLIPSIE", [&search](hairylark::Console& console) { RunBoardFrom(console, search); });
+      "FLIPSIE", start.options,
+      [&search](hairylark::Console& console) { RunBoardFrom(console, search); });
   // The fatal error report of a missing board says nothing of where it was
   // looked for: this line does, once the terminal has been given back.
   if (search.FoundNowhere()) {

@@ -1,6 +1,7 @@
 #include "private/key_decoder.h"
 
 #include <array>
+#include <utility>
 
 #include "hairylark/cp437.h"
 
@@ -256,8 +257,46 @@ bool IsWellFormed(char32_t character, int length) {
 
 void KeyDecoder::Feed(std::uint8_t byte, std::int64_t now_ns, std::string& keys) {
   Expire(now_ns, keys);
-  Step(byte, keys);
+  Dispatch(byte, keys);
   last_byte_ns_ = now_ns;
+}
+
+void KeyDecoder::Dispatch(std::uint8_t byte, std::string& keys) {
+  if (strings_.Reading()) {
+    FeedString(byte, keys);
+  } else if (state_ == State::kEscape && ControlStringReader::Introduces(byte)) {
+    strings_.Open(byte);
+    state_ = State::kGround;
+  } else {
+    Step(byte, keys);
+  }
+}
+
+void KeyDecoder::FeedString(std::uint8_t byte, std::string& keys) {
+  const std::uint8_t introducer = strings_.Introducer();
+  switch (strings_.Feed(byte)) {
+    case ControlStringReader::Step::kTaken:
+      break;
+    case ControlStringReader::Step::kEnded:
+      if (std::string answer = strings_.Take(); !answer.empty()) {
+        reports_.push_back(std::move(answer));
+      }
+      break;
+    case ControlStringReader::Step::kNotAnAnswer:
+      // The Esc and the introducer were a key, whatever the key table
+      // makes of them; the byte comes after it.
+      state_ = State::kEscape;
+      Step(introducer, keys);
+      Dispatch(byte, keys);
+      break;
+    case ControlStringReader::Step::kBroken:
+      Step(byte, keys);
+      break;
+    case ControlStringReader::Step::kBrokenByEscape:
+      state_ = State::kEscape;
+      Dispatch(byte, keys);
+      break;
+  }
 }
 
 void KeyDecoder::Step(std::uint8_t byte, std::string& keys) {
@@ -333,6 +372,17 @@ void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
   if (!deadline || now_ns < *deadline) {
     return;
   }
+  if (strings_.Reading()) {
+    // An introducer alone was a key; a string cut short is none.
+    const bool was_key = strings_.Undecided();
+    const std::uint8_t introducer = strings_.Introducer();
+    strings_.Reset();
+    if (was_key) {
+      state_ = State::kEscape;
+      Step(introducer, keys);
+    }
+    return;
+  }
   if (const std::optional<std::uint8_t> key = kOnTimeout[static_cast<int>(state_)]) {
     keys.push_back(static_cast<char>(*key));
   }
@@ -342,7 +392,7 @@ void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
 }
 
 std::optional<std::int64_t> KeyDecoder::Deadline() const {
-  if (state_ == State::kGround) {
+  if (state_ == State::kGround && !strings_.Reading()) {
     return std::nullopt;
   }
   return last_byte_ns_ + kSequenceWaitNs;

@@ -39,6 +39,13 @@ void TerminalRenderer::Invalidate() {
   all_unknown_ = true;
 }
 
+void TerminalRenderer::UseColours(ColourMode colour) {
+  if (colour != copy_.style().Colours()) {
+    copy_.UseColours(colour);
+    Invalidate();
+  }
+}
+
 void TerminalRenderer::FollowOutput(const Screen& screen, const std::bitset<kCellCount>& changed) {
   PageView view = copy_.view();
   if (view.size.rows >= kRows) {

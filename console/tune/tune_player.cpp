@@ -40,7 +40,7 @@ bool TunePlayer::Play(std::string_view mml, const TuneWait& wait) {
   std::unique_lock lock(mutex_);
   for (const TuneSound& sound : score.sounds) {
     WaitForRoom(lock, wait);
-    output_.Queued(queue_.Append(sound, clock_.MonotonicNs()));
+    output_.Queued(queue_.Append(sound, clock_.MonotonicNs(), output_.StartLeadNs()));
     if (timer_ == PlaybackTimer::kPlayerCalls) {
       CatchUp();
     } else if (queue_.Waiting() == 1) {

@@ -15,9 +15,12 @@ namespace hairylark::testing {
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
                                      const std::map<std::string, std::string>& environment,
-                                     int keep_fd) {
+                                     int keep_fd, const std::vector<std::string>& unset) {
   pid_ = fork();
   if (pid_ == 0) {
+    for (const std::string& name : unset) {
+      unsetenv(name.c_str());
+    }
     for (const auto& [name, value] : environment) {
       setenv(name.c_str(), value.c_str(), 1);
     }
@@ -31,6 +34,7 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
       }
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) {
       args.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -112,7 +116,7 @@ XTerminal::XTerminal(const VirtualDisplay& display, const XTerminalOptions& opti
   argv.insert(argv.end(), options.command.begin(), options.command.end());
   std::map<std::string, std::string> environment = options.environment;
   environment["DISPLAY"] = display.Name();
-  terminal_.emplace(argv, environment);
+  terminal_.emplace(argv, environment, -1, options.unset);
   const std::string found =
       RunCommand(display_ + "timeout 20 xdotool search --sync --name " + ShellQuote(title));
   window_ = found.substr(0, found.find('\n'));
@@ -150,7 +154,7 @@ std::string MissingCommand(std::initializer_list<const char*> commands) {
 
 std::string MissingForXTerminal(XTerminalKind kind, const std::string& font) {
   static constexpr const char* kPackages[] = {"xterm", "stterm", "rxvt-unicode"};
-  if (const std::string missing = MissingCommand({"Xvfb", "xdotool", "xwd", "fc-match"});
+  if (std::string missing = MissingCommand({"Xvfb", "xdotool", "xwd", "fc-match"});
       !missing.empty()) {
     return missing;
   }

@@ -20,10 +20,11 @@ namespace hairylark::testing {
 // /dev/null, ended (SIGTERM) and waited for with this object.
 class BackgroundProcess {
  public:
-  // `environment` is set on top of the test's own; `keep_fd` stays open in
-  // the program.
+  // `environment` is set on top of the test's own, after the variables
+  // named in `unset` are taken out; `keep_fd` stays open in the program.
   BackgroundProcess(const std::vector<std::string>& argv,
-                    const std::map<std::string, std::string>& environment, int keep_fd = -1);
+                    const std::map<std::string, std::string>& environment, int keep_fd = -1,
+                    const std::vector<std::string>& unset = {});
   ~BackgroundProcess();
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
@@ -50,9 +51,11 @@ struct XTerminalOptions {
   XTerminalKind kind = XTerminalKind::kXterm;
   std::string font = "DejaVu Sans Mono";
   int font_size = 11;
-  // Set for the terminal, on top of DISPLAY; the terminal then sets its own
-  // (TERM, COLORTERM, XTERM_VERSION, ...) for the command.
+  // Set for the terminal, on top of DISPLAY, after the variables named in
+  // `unset` are taken out of the test's own; the terminal then sets its
+  // own (TERM, COLORTERM, XTERM_VERSION, ...) for the command.
   std::map<std::string, std::string> environment;
+  std::vector<std::string> unset;
   // Removed from the command's environment after the terminal set its own.
   std::vector<std::string> unset_for_command;
   std::vector<std::string> command;

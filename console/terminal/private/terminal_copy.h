@@ -81,6 +81,8 @@ class TerminalCopy {
   explicit TerminalCopy(const Settings& settings) : style_(settings) {}
 
   const PenStyle& style() const { return style_; }
+  // The terminal shows these colours from now on (Forget what it shows).
+  void UseColours(ColourMode colour) { style_.UseColours(colour); }
   const PageView& view() const { return view_; }
   void SetView(const PageView& view) { view_ = view; }
 

@@ -111,6 +111,9 @@ class PenStyle {
   Look MarginLook(std::optional<int> border) const;
   // Whether the blink is drawn by the renderer (and needs a phase).
   bool EmulatesBlink() const { return blink_ == BlinkMode::kEmulate; }
+  ColourMode Colours() const { return colour_; }
+  // The terminal shows these colours from now on.
+  void UseColours(ColourMode colour) { colour_ = colour; }
 
   // Whether the terminal's background is in doubt: after DECRC has brought
   // back another background than the one in use, xterm's next change of

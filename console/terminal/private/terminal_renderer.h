@@ -48,6 +48,9 @@ class TerminalRenderer {
   void Resize(TerminalSize size);
   // The terminal's contents are unknown; everything is drawn anew.
   void Invalidate();
+  // The terminal shows these colours: where they are new, everything is
+  // drawn anew in them.
+  void UseColours(ColourMode colour);
   // The bytes so far have gone out in one write. A terminal that is sent
   // a cell twice in one write may draw that row again in runs of its own,
   // so within a write a cell is written at most once where it can be.

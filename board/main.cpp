@@ -29,8 +29,8 @@ std::string About(const std::filesystem::path& data_directory) {
 int main(int argc, char* argv[]) {
   hairylark::board::BoardPictureSearch search(hairylark::board::InstalledDataDirectory());
   const std::string about = About(search.data_directory());
-  if (const auto status =
-          hairylark::HandleCommandLine(argc, argv, {"flipsie", HAIRYLARK_VERSION, about})) {
+  if (const auto status = hairylark::HandleCommandLine(
+          argc, argv, {"flipsie", HAIRYLARK_VERSION, about, "flipsie(6)"})) {
     return *status;
   }
   const int status = hairylark::RunProgram(

@@ -14,8 +14,8 @@ constexpr std::string_view kAbout =
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const auto status =
-          hairylark::HandleCommandLine(argc, argv, {"hairylar", HAIRYLARK_VERSION, kAbout})) {
+  if (const auto status = hairylark::HandleCommandLine(
+          argc, argv, {"hairylar", HAIRYLARK_VERSION, kAbout, "hairylar(6)"})) {
     return *status;
   }
   return hairylark::RunProgram("HAIRYLAR", hairylark::show::RunShow);

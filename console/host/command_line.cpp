@@ -71,9 +71,14 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string HelpText(const ProgramIdentity& program) {
-  return "Usage: " + std::string(program.name) + " [OPTION]\n" + std::string(program.about) + "\n" +
-         std::string(kOptionsHelp) + "\nSettings (environment variables, read at start):\n" +
-         std::string(SettingsHelp()) + "\nSee " + std::string(program.name) + "(6) for more.\n";
+  std::string text = "Usage: " + std::string(program.name) + " [OPTION]\n" +
+                     std::string(program.about) + "\n" + std::string(kOptionsHelp) +
+                     "\nSettings (environment variables, read at start):\n" +
+                     std::string(SettingsHelp());
+  if (!program.manual_page.empty()) {
+    text += "\nSee " + std::string(program.manual_page) + " for more.\n";
+  }
+  return text;
 }
 
 std::optional<int> HandleCommandLine(int argc, const char* const argv[],

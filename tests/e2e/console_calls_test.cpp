@@ -218,6 +218,28 @@ TEST_F(ConsoleCallsTest, RandomNumbersAreTheSameOnEveryRunUnlessSeededAndForTheS
   EXPECT_NE(numbers("random 8"), seeded);
 }
 
+// SEEDS, the library's example game, played in a real terminal.
+TEST_F(ConsoleCallsTest, SeedsPlaysInTheTerminal) {
+  TmuxSession session(ShellQuote(SEEDS_PATH), Silent());
+  ASSERT_TRUE(session.WaitForText("SCORE 000")) << session.Capture();
+  const std::string lark = "\u263B";  // ☻, CP437's 0x02
+  EXPECT_NE(session.Row(12).find(lark), std::string::npos) << "the lark starts in the middle";
+  session.Press("Up");
+  ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
+    return session.Row(11).find(lark) != std::string::npos;
+  })) << session.Capture();
+  EXPECT_EQ(session.Row(12).find(lark), std::string::npos);
+  session.Press("Escape");
+  ASSERT_TRUE(session.WaitForText("Your name:")) << session.Capture();
+  session.Type("ANN");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("1. ANN")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Another round? (Y/N)"));
+  session.Type("n");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.TerminalModesAfter(), session.TerminalModesBefore());
+}
+
 TEST(HelpTextTest, NamesAManualPageOnlyWhenTheProgramHasOne) {
   const std::string with = HelpText({"hairylar", "1.1", "HAIRYLAR.\n", "hairylar(6)"});
   const std::string without = HelpText({"seeds", "1.0", "SEEDS.\n"});

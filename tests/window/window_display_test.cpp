@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/seeds/seeds.h"
 #include "hairylark/console.h"
 #include "hairylark/output_pace.h"
 #include "hairylark/simulated.h"
@@ -343,6 +344,44 @@ TEST_F(WindowConsoleTest, RunsAProgramAndShowsItsFinalPageWithTheCursor) {
     clock_.Advance(kCursorBlinkPhaseNs);
     keys_->WaitForKey(0);
   }
+}
+
+// SEEDS, the library's example game, in the window: its keys from the
+// window's key events, in simulated time.
+TEST_F(WindowConsoleTest, SeedsPlaysInTheWindow) {
+  const Console* console_seen = nullptr;
+  const auto lark_at = [&console_seen](int row, int column) {
+    return console_seen != nullptr && console_seen->screen().Cell(row, column).code == 0x02;
+  };
+  bool moved = false;
+  clock_.At(300 * kNanosPerMilli, [] { Press({SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, nullptr}); });
+  clock_.At(350 * kNanosPerMilli, [] {
+    Press({SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, nullptr});
+  });
+  clock_.At(500 * kNanosPerMilli, [&] { moved = lark_at(11, 39) && !lark_at(12, 40); });
+  clock_.At(600 * kNanosPerMilli, [] {
+    Press({SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, nullptr});
+  });
+  clock_.At(800 * kNanosPerMilli, [] {
+    Press({SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, "A"});
+    Press({SDLK_n, SDL_SCANCODE_N, KMOD_LSHIFT, "N"});
+    Press({SDLK_n, SDL_SCANCODE_N, KMOD_LSHIFT, "N"});
+    Press({SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, nullptr});
+  });
+  clock_.At(1500 * kNanosPerMilli, [] { Press({SDLK_n, SDL_SCANCODE_N, KMOD_NONE, "n"}); });
+  const ProgramEnd end = Run([&](Console& console) {
+    console_seen = &console;
+    RunSeeds(console);
+  });
+  EXPECT_EQ(end.reason, EndReason::kNormal);
+  EXPECT_TRUE(moved) << "Up and Left took the lark from row 12, column 40 to row 11, column 39";
+  std::string score_line;
+  for (int column = 29; column <= 34; ++column) {
+    score_line.push_back(
+        static_cast<char>(final_page_.cells[static_cast<std::size_t>(CellIndex(11, column))].code));
+  }
+  EXPECT_EQ(score_line, "1. ANN");
+  ExpectWindowShows(RenderPage(font_, final_page_, BlinkPhaseAt(clock_.MonotonicNs())), 0);
 }
 
 TEST_F(WindowConsoleTest, TheFinalPageIsWhatTheWindowShows) {

@@ -5,6 +5,7 @@
 
 #include <hairylark/simulated.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,6 +66,12 @@ constexpr std::uint8_t kDown = 0x50;
 constexpr std::uint8_t kLeft = 0x4B;
 constexpr std::uint8_t kRight = 0x4D;
 
+// A game that ran away, a round that never ended, ends here in simulated
+// time, by a termination signal that the checks of its end then see.
+void Watchdog(SimulatedMachine& machine) {
+  machine.SignalAt(300 * kNanosPerSecond, SIGTERM);
+}
+
 // Once the round is over: a name, then, a second later, no other round.
 void NameThenEnd(SimulatedMachine& machine, const std::string& name) {
   machine.keys.TypeOnceShown("Your name:", name + "\r");
@@ -108,6 +115,7 @@ std::vector<RecordedTones::Event> Tones(const SimulatedMachine& machine) {
 
 void TheArrowKeysMoveTheLarkAndEscEndsTheRound() {
   SimulatedMachine machine({.module_name = "SEEDS"});
+  Watchdog(machine);
   machine.keys.PressOnceShown("SCORE", kUp);
   machine.keys.PressOnceShown("SCORE", kLeft);
   machine.keys.PressOnceShown("SCORE", kLeft, 200 * kMs);
@@ -130,6 +138,7 @@ void TheArrowKeysMoveTheLarkAndEscEndsTheRound() {
 // same, as the machine's clock starts at the same time of day.
 Cell FirstSeed() {
   SimulatedMachine machine({.module_name = "SEEDS"});
+  Watchdog(machine);
   machine.keys.TypeOnceShown("SCORE", "\x1b", 1600 * kMs);
   const AtTheRoundsEnd round_end(machine);
   machine.Run(RunSeeds);  // ends at the name, for want of keys
@@ -141,6 +150,7 @@ Cell FirstSeed() {
 void AGatheredSeedScoresAPointAndChirps() {
   const Cell seed = FirstSeed();
   SimulatedMachine machine({.module_name = "SEEDS"});
+  Watchdog(machine);
   // The lark starts at row 12, column 40; once the seed shows, the arrows
   // that take it there.
   for (int row = 12; row != seed.row; row += seed.row > row ? 1 : -1) {
@@ -174,6 +184,7 @@ void AGatheredSeedScoresAPointAndChirps() {
 
 void SeedsFallEvery1Point5SecondsAndBlowAwayAfter6() {
   SimulatedMachine machine({.module_name = "SEEDS"});
+  Watchdog(machine);
   machine.keys.TypeOnceShown("SCORE", "\x1b", 8 * kNanosPerSecond);
   std::vector<std::vector<Cell>> seeds;
   for (const std::int64_t at_ms : {1400, 1600, 3100, 7400, 7600}) {
@@ -203,6 +214,7 @@ void TheRoundLasts45SecondsByTheClockAlsoAcrossMidnight() {
        {12 * 3600 * kNanosPerSecond, (23 * 3600 + 59 * 60 + 40) * kNanosPerSecond}) {
     const std::string when = start < 20 * 3600 * kNanosPerSecond ? "at noon" : "at 23:59:40";
     SimulatedMachine machine({.module_name = "SEEDS", .time_of_day_ns = start});
+    Watchdog(machine);
     NameThenEnd(machine, "BOB");
     const AtTheRoundsEnd round_end(machine);
     std::string status_after_10s;
@@ -221,6 +233,7 @@ void TheRoundLasts45SecondsByTheClockAlsoAcrossMidnight() {
 
 void TheNameIsTypedWithEditingAndAnotherRoundStartsAfresh() {
   SimulatedMachine machine({.module_name = "SEEDS"});
+  Watchdog(machine);
   machine.keys.PressOnceShown("SCORE", kRight);
   machine.keys.TypeOnceShown("SCORE", "\x1b");
   machine.keys.TypeOnceShown("Your name:", "ANX\bN\r");
@@ -238,6 +251,7 @@ void TheNameIsTypedWithEditingAndAnotherRoundStartsAfresh() {
 
 void TheBreakKeyEndsTheGame() {
   SimulatedMachine machine({.module_name = "SEEDS"});
+  Watchdog(machine);
   machine.BreakAt(2 * kNanosPerSecond);
   machine.keys.Type("k", 3 * kNanosPerSecond);  // for the closing prompt
   const ProgramEnd end = machine.Run(RunSeeds);
@@ -253,6 +267,7 @@ void TheBreakKeyEndsTheGame() {
 void RedirectedTheGameWritesItsTextAndReadsItsKeysFromTheInput() {
   SimulatedMachine machine(
       {.module_name = "SEEDS", .output_redirected = true, .input_redirected = true});
+  Watchdog(machine);
   machine.keys.Type(std::string("\0\x48\x1b"
                                 "ANN\rn",
                                 8),

@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build show board test bench pictures install uninstall package clean
+.PHONY: all configure build show board test bench pictures readme install uninstall package clean
 
 all: build
 
@@ -36,6 +36,12 @@ bench: build
 
 pictures: build
 	$(BUILD)/tools/screen_pictures --board-dir $(BUILD)/board docs/pictures
+
+# The README's table of settings made anew from the help table
+# (console/host/help_table.cpp), which --help and the manual pages come
+# from as well.
+readme: configure
+	cmake --build $(BUILD) -j $(JOBS) --target readme
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)

@@ -15,9 +15,9 @@ std::string About(const std::filesystem::path& data_directory) {
                                     : hairylark::Printable(data_directory.string());
   return "FLIPSIE, One-Player Flipsie: a board on which one player places pieces.\n"
          "\n"
-         "Keys: any key leaves the title page; a column letter A-L, then a row\n"
-         "digit 1-9, places a piece; Q or q ends the program. Ctrl-C is the break\n"
-         "key, Ctrl-Z suspends.\n"
+         "Keys: any key leaves the title page; a column letter A-L, a capital\n"
+         "(Caps Lock or Shift), then a row digit 1-9, places a piece; Q or q ends\n"
+         "the program. Ctrl-C is the break key, Ctrl-Z suspends.\n"
          "\n"
          "The board picture, GAMEGRID.FIG, comes from the current directory, else\n"
          "from " +

@@ -2,8 +2,8 @@
 // pairs: a byte the terminal sent, then how long after the one before it
 // came (half milliseconds, so both sides of the 50 ms a sequence may wait
 // are well covered; an odd count also lets the time pass on its own, as
-// Expire). Checked as it goes: a pending sequence and only a pending
-// sequence has a deadline, 50 ms after its last byte; nothing ends before
+// Expire). Checked as it goes: a pending sequence or answer and only that
+// has a deadline, 50 ms after its last byte; nothing ends before
 // its deadline; an Esc key comes only from the Esc's deadline; a byte
 // that starts nothing gives its key at once; no byte gives more than
 // three keys and no input more keys than bytes; the keys with their scan
@@ -29,7 +29,8 @@ constexpr std::int64_t kWait = KeyDecoder::kSequenceWaitNs;
 
 void CheckDeadline(const KeyDecoder& decoder, std::int64_t last_byte_ns) {
   const std::optional<std::int64_t> deadline = decoder.Deadline();
-  FUZZ_CHECK(deadline.has_value() == (decoder.CurrentState() != State::kGround));
+  FUZZ_CHECK(deadline.has_value() ==
+             (decoder.CurrentState() != State::kGround || decoder.ReadingAnswer()));
   FUZZ_CHECK(!deadline || *deadline == last_byte_ns + kWait);
 }
 
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
       if (!deadline || now_ns < *deadline) {
         FUZZ_CHECK(keys.size() == before && decoder.CurrentState() == state);
       } else {
-        FUZZ_CHECK(keys.size() <= before + 1 && decoder.CurrentState() == State::kGround);
+        FUZZ_CHECK(keys.size() <= before + 1 && decoder.CurrentState() == State::kGround &&
+                   !decoder.ReadingAnswer());
       }
       CheckDeadline(decoder, last_byte_ns);
     }
@@ -91,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     CheckDeadline(decoder, last_byte_ns);
   }
   decoder.Expire(now_ns + kWait, keys);
-  FUZZ_CHECK(decoder.CurrentState() == State::kGround && !decoder.Deadline());
+  FUZZ_CHECK(decoder.CurrentState() == State::kGround && !decoder.ReadingAnswer() &&
+             !decoder.Deadline());
   FUZZ_CHECK(keys.size() <= bytes);
   // The keys are the same either way; only a key without a character has a
   // scan code.

@@ -5,30 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "hairylark/settings.h"
+#include "hairylark/help_table.h"
 #include "hairylark/system.h"
 
 namespace hairylark {
 
 namespace {
-
-struct Option {
-  char short_name;
-  std::string_view long_name;
-  CommandLineAction action;
-};
-
-constexpr Option kOptions[] = {
-    {'h', "--help", CommandLineAction::kHelp},
-    {'V', "--version", CommandLineAction::kVersion},
-};
-
-// clang-format off
-constexpr std::string_view kOptionsHelp =
-    "Options:\n"
-    "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n";
-// clang-format on
 
 CommandLine UsageError(std::string problem) {
   return CommandLine{CommandLineAction::kUsageError, std::move(problem)};
@@ -51,7 +33,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
       continue;
     }
     if (argument.starts_with("--")) {
-      for (const Option& option : kOptions) {
+      for (const OptionRow& option : OptionRows()) {
         if (argument == option.long_name) {
           return CommandLine{option.action, ""};
         }
@@ -60,7 +42,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
     }
     // A group of short options: the first one decides.
     const char letter = argument[1];
-    for (const Option& option : kOptions) {
+    for (const OptionRow& option : OptionRows()) {
       if (letter == option.short_name) {
         return CommandLine{option.action, ""};
       }
@@ -72,9 +54,8 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
 
 std::string HelpText(const ProgramIdentity& program) {
   std::string text = "Usage: " + std::string(program.name) + " [OPTION]\n" +
-                     std::string(program.about) + "\n" + std::string(kOptionsHelp) +
-                     "\nSettings (environment variables, read at start):\n" +
-                     std::string(SettingsHelp());
+                     std::string(program.about) + "\n" + OptionsHelp() +
+                     "\nSettings (environment variables, read at start):\n" + SettingsHelp();
   if (!program.manual_page.empty()) {
     text += "\nSee " + std::string(program.manual_page) + " for more.\n";
   }

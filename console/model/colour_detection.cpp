@@ -44,9 +44,9 @@ constexpr std::array kSigns = {
     Sign{kAnywhere,            "TERM",            kIs,         "foot",           kTrueColour},
     Sign{kAnywhere,            "TERM",            kIs,         "foot-extra",     kTrueColour},
     Sign{kAnywhere,            "TERM",            kIs,         "wezterm",        kTrueColour},
+    Sign{kAnywhere,            "TERM",            kStartsWith, "st-",            kTrueColour},
     Sign{kOutsideMultiplexers, "TERM_PROGRAM",    kIs,         "Apple_Terminal", k256},
     Sign{kAnywhere,            "TERM",            kContains,   "256color",       k256},
-    Sign{kAnywhere,            "TERM",            kStartsWith, "st-",            k256},
 };
 // clang-format on
 
@@ -84,6 +84,10 @@ bool IsSet(const Environment& environment, const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
+bool StartsWith(const char* value, std::string_view start) {
+  return value != nullptr && std::string_view(value).substr(0, start.size()) == start;
+}
+
 }  // namespace
 
 ColourMode DetectColourMode(const Environment& environment) {
@@ -99,6 +103,18 @@ ColourMode DetectColourMode(const Environment& environment) {
     }
   }
   return kOtherwise;
+}
+
+ColourQuery DetectColourQuery(const Environment& environment) {
+  const char* term = environment("TERM");
+  const bool in_screen =
+      IsSet(environment, "STY") || (StartsWith(term, "screen") && !IsSet(environment, "TMUX"));
+  if (DetectColourMode(environment) == kTrueColour || in_screen || !IsSet(environment, "TERM") ||
+      std::string_view(term) == "linux" || std::string_view(term) == "dumb") {
+    return ColourQuery::kNone;
+  }
+  return StartsWith(term, "rxvt") ? ColourQuery::kPenReadBackAndRxvtVersion
+                                  : ColourQuery::kPenReadBack;
 }
 
 }  // namespace hairylark

@@ -88,23 +88,7 @@ Charset DetectCharset(const Environment& environment) {
   return Charset::kAscii;
 }
 
-// clang-format off
-constexpr std::string_view kSettingsHelp =
-    "  HAIRYLARK_COLOUR   auto, truecolor, 256, 16, 8   colours (default auto)\n"
-    "  HAIRYLARK_COLOR    the same, read where HAIRYLARK_COLOUR is not set\n"
-    "  HAIRYLARK_BLINK    terminal, emulate, off        blinking (default emulate)\n"
-    "  HAIRYLARK_PACE     pc, off                       the PC's speed (default pc)\n"
-    "  HAIRYLARK_AUDIO    auto, off, wav:PATH           the tune (default auto)\n"
-    "  HAIRYLARK_DISPLAY  terminal, window              the page (default terminal)\n"
-    "  NO_COLOR           any non-empty value           no colours at all\n"
-    "Values are matched ignoring case; a bad one is named on standard error.\n";
-// clang-format on
-
 }  // namespace
-
-std::string_view SettingsHelp() {
-  return kSettingsHelp;
-}
 
 Settings ReadSettings(const Environment& environment, std::string& warnings) {
   Settings settings;
@@ -120,6 +104,7 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
   switch (colour) {
     case ColourChoice::kAuto:
       settings.colour = DetectColourMode(environment);
+      settings.colour_query = DetectColourQuery(environment);
       break;
     case ColourChoice::kTrueColour:
       settings.colour = ColourMode::kTrueColour;
@@ -168,6 +153,9 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
 
   const char* no_colour = environment("NO_COLOR");
   settings.no_colour = no_colour != nullptr && no_colour[0] != '\0';
+  if (settings.no_colour) {
+    settings.colour_query = ColourQuery::kNone;  // no colours to ask about
+  }
   settings.charset = DetectCharset(environment);
   const char* term = environment("TERM");
   settings.dumb_terminal = term != nullptr && std::string_view(term) == "dumb";

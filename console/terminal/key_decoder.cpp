@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "hairylark/cp437.h"
 #include "hairylark/pc_keyboard.h"
@@ -438,7 +439,7 @@ std::uint8_t ScanCodeOfSequence(std::string_view sequence) {
 
 void KeyDecoder::Feed(std::uint8_t byte, std::int64_t now_ns, std::vector<PcKey>& keys) {
   Expire(now_ns, keys);
-  Step(byte, keys);
+  Dispatch(byte, keys);
   last_byte_ns_ = now_ns;
 }
 
@@ -456,6 +457,49 @@ void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
   for (const PcKey& key : decoded) {
     keys.push_back(static_cast<char>(key.code));
   }
+}
+
+void KeyDecoder::Dispatch(std::uint8_t byte, std::vector<PcKey>& keys) {
+  if (strings_.Reading()) {
+    FeedString(byte, keys);
+  } else if (state_ == State::kEscape && ControlStringReader::Introduces(byte)) {
+    strings_.Open(byte);
+    state_ = State::kGround;
+  } else {
+    Step(byte, keys);
+  }
+}
+
+void KeyDecoder::FeedString(std::uint8_t byte, std::vector<PcKey>& keys) {
+  const std::uint8_t introducer = strings_.Introducer();
+  switch (strings_.Feed(byte)) {
+    case ControlStringReader::Step::kTaken:
+      break;
+    case ControlStringReader::Step::kEnded:
+      if (std::string answer = strings_.Take(); !answer.empty()) {
+        reports_.push_back(std::move(answer));
+      }
+      break;
+    case ControlStringReader::Step::kNotAnAnswer:
+      // The Esc and the introducer were a key, whatever the key table
+      // makes of them; the byte comes after it.
+      EnterEscape();
+      Step(introducer, keys);
+      Dispatch(byte, keys);
+      break;
+    case ControlStringReader::Step::kBroken:
+      Step(byte, keys);
+      break;
+    case ControlStringReader::Step::kBrokenByEscape:
+      EnterEscape();
+      Dispatch(byte, keys);
+      break;
+  }
+}
+
+void KeyDecoder::EnterEscape() {
+  state_ = State::kEscape;
+  sequence_.clear();
 }
 
 std::uint8_t KeyDecoder::ScanCodeOfEnd(State from, std::uint8_t byte) const {
@@ -555,6 +599,17 @@ void KeyDecoder::Expire(std::int64_t now_ns, std::vector<PcKey>& keys) {
   if (!deadline || now_ns < *deadline) {
     return;
   }
+  if (strings_.Reading()) {
+    // An introducer alone was a key; a string cut short is none.
+    const bool was_key = strings_.Undecided();
+    const std::uint8_t introducer = strings_.Introducer();
+    strings_.Reset();
+    if (was_key) {
+      EnterEscape();
+      Step(introducer, keys);
+    }
+    return;
+  }
   if (const std::optional<std::uint8_t> key = kOnTimeout[static_cast<int>(state_)]) {
     keys.push_back(PcKey{*key, 0});
   }
@@ -564,7 +619,7 @@ void KeyDecoder::Expire(std::int64_t now_ns, std::vector<PcKey>& keys) {
 }
 
 std::optional<std::int64_t> KeyDecoder::Deadline() const {
-  if (state_ == State::kGround) {
+  if (state_ == State::kGround && !strings_.Reading()) {
     return std::nullopt;
   }
   return last_byte_ns_ + kSequenceWaitNs;

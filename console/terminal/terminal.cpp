@@ -29,9 +29,6 @@ constexpr std::string_view kCrashReset = "\x1b[0m\x1b[?25h\r\n";
 // dropped.
 constexpr std::size_t kMostTypeAhead = 4096;
 
-// Whether the terminal has synchronized output (DECRQM, mode 2026), then
-// its primary device attributes, which every terminal answers last.
-constexpr std::string_view kQuestions = "\x1b[?2026$p\x1b[c";
 // How long after asking the answers may still come.
 constexpr std::int64_t kAnswerWaitNs = 500 * kNanosPerMilli;
 
@@ -41,19 +38,6 @@ bool OneTerminal(int input_fd, int output_fd) {
   return input_fd >= 0 && output_fd >= 0 && isatty(input_fd) == 1 && isatty(output_fd) == 1 &&
          fstat(input_fd, &input) == 0 && fstat(output_fd, &output) == 0 &&
          input.st_rdev == output.st_rdev;
-}
-
-// The setting of a DEC private mode from a DECRPM answer, CSI ? mode ; value $ y.
-std::optional<int> ModeSetting(std::string_view answer, std::string_view mode) {
-  constexpr std::string_view kEnd = "$y";
-  const std::size_t value_at = 1 + mode.size() + 1;
-  if (answer.size() != value_at + 1 + kEnd.size() || answer.front() != '?' ||
-      answer.substr(1, mode.size()) != mode || answer[value_at - 1] != ';' ||
-      answer.substr(value_at + 1) != kEnd) {
-    return std::nullopt;
-  }
-  const char value = answer[value_at];
-  return value >= '0' && value <= '9' ? std::optional<int>(value - '0') : std::nullopt;
 }
 
 TerminalRescue PrepareRescue(int output_fd, const TerminalModes& modes) {
@@ -195,9 +179,12 @@ class TerminalSession::Keys : public KeySource {
   bool ended_ = false;
 };
 
-TerminalSession::TerminalSession(int input_fd, int output_fd, Clock& clock, const Settings& settings)
+TerminalSession::TerminalSession(int input_fd, int output_fd, Clock& clock,
+                                 const Settings& settings)
     : output_fd_(output_fd),
       clock_(clock),
+      questions_(settings.colour_query),
+      colour_(settings.colour),
       modes_(input_fd >= 0 ? input_fd : output_fd),
       routing_(signals_, PrepareRescue(output_fd, modes_)),
       output_(output_fd) {
@@ -205,7 +192,7 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, Clock& clock, cons
     keys_ = std::make_unique<Keys>(input_fd, clock, *this);
   }
   if (OneTerminal(input_fd, output_fd)) {
-    output_.Write(kQuestions);
+    output_.Write(questions_.Bytes());
     awaiting_answers_ = true;
     asked_ns_ = clock.MonotonicNs();
   }
@@ -221,12 +208,14 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::TakeAnswers(const std::vector<std::string>& answers) {
   for (const std::string& answer : answers) {
-    if (const std::optional<int> setting = ModeSetting(answer, "2026")) {
-      // 1 set, 2 reset: the terminal has the mode; 0 unknown, 3 and 4 fixed.
-      synchronizes_output_ = *setting == 1 || *setting == 2;
-    } else if (!answer.empty() && answer.back() == 'c') {
-      awaiting_answers_ = false;
-    }
+    questions_.Read(answer);
+  }
+  if (questions_.Answered()) {
+    awaiting_answers_ = false;
+  }
+  if (questions_.ShowsTrueColour() && colour_ != ColourMode::kTrueColour) {
+    colour_ = ColourMode::kTrueColour;
+    true_colour_answered_ = true;
   }
 }
 
@@ -256,6 +245,10 @@ TerminalSize TerminalSession::Size() {
 }
 
 TerminalEvent TerminalSession::TakeEvent() {
+  if (true_colour_answered_) {
+    true_colour_answered_ = false;
+    return TerminalEvent::kTrueColourAnswered;
+  }
   if (signals_.TakeSuspend()) {
     return TerminalEvent::kSuspendRequested;
   }

@@ -84,6 +84,13 @@ void TerminalDisplay::ServeEvents() {
   port_.PumpInput();
   for (TerminalEvent event = port_.TakeEvent(); event != TerminalEvent::kNone;
        event = port_.TakeEvent()) {
+    if (event == TerminalEvent::kTrueColourAnswered) {
+      // What was drawn so far goes out as it was; then every cell anew, in
+      // the colours the terminal has.
+      SendFrame(Cursor::kLeave);
+      renderer_.UseColours(ColourMode::kTrueColour);
+      continue;
+    }
     if (event == TerminalEvent::kSuspendRequested) {
       GiveBack();
       port_.Suspend();

@@ -60,12 +60,12 @@ const Case kCases[] = {
      ColourMode::kTrueColour},
     {"VS Code", {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "vscode"}}, ColourMode::kTrueColour},
     {"Apple Terminal", {{"TERM", "xterm"}, {"TERM_PROGRAM", "Apple_Terminal"}}, ColourMode::k256},
-    {"st", {{"TERM", "st-256color"}}, ColourMode::k256},
-    {"st with another TERM of its own", {{"TERM", "st-meta"}}, ColourMode::k256},
+    {"st", {{"TERM", "st-256color"}}, ColourMode::kTrueColour},
+    {"st with another TERM of its own", {{"TERM", "st-meta"}}, ColourMode::kTrueColour},
     {"st with COLORTERM",
      {{"TERM", "st-256color"}, {"COLORTERM", "truecolor"}},
      ColourMode::kTrueColour},
-    {"urxvt", {{"TERM", "rxvt-unicode-256color"}}, ColourMode::k256},
+    {"urxvt", {{"TERM", "rxvt-unicode-256color"}, {"COLORTERM", "rxvt-xpm"}}, ColourMode::k256},
     {"an xterm-like terminal that says 256", {{"TERM", "xterm-256color"}}, ColourMode::k256},
     {"the Linux console", {{"TERM", "linux"}}, ColourMode::k16},
     {"an empty value is no value", {{"TERM", "xterm"}, {"XTERM_VERSION", ""}}, ColourMode::k16},
@@ -95,13 +95,55 @@ const Case kCases[] = {
      ColourMode::k16},
 };
 
+Environment From(const std::map<std::string, std::string>& variables) {
+  return [&variables](const char* name) -> const char* {
+    const auto found = variables.find(name);
+    return found == variables.end() ? nullptr : found->second.c_str();
+  };
+}
+
 TEST(ColourDetectionTest, TheColoursOfEachKindOfTerminal) {
   for (const Case& c : kCases) {
-    const ColourMode colour = DetectColourMode([&](const char* name) -> const char* {
-      const auto found = c.environment.find(name);
-      return found == c.environment.end() ? nullptr : found->second.c_str();
-    });
-    EXPECT_EQ(colour, c.colour) << c.terminal;
+    EXPECT_EQ(DetectColourMode(From(c.environment)), c.colour) << c.terminal;
+  }
+}
+
+// Where the environment has no sure sign of 24-bit colour, the terminal is
+// asked; not where asking could do harm or has no use.
+TEST(ColourDetectionTest, TheTerminalIsAskedWhereNoSignSays24Bits) {
+  using enum ColourQuery;
+  struct QueryCase {
+    const char* terminal;
+    std::map<std::string, std::string> environment;
+    ColourQuery query;
+  };
+  const QueryCase cases[] = {
+      {"xterm over ssh", {{"TERM", "xterm"}}, kPenReadBack},
+      {"xterm-256color over ssh", {{"TERM", "xterm-256color"}}, kPenReadBack},
+      {"xterm as it starts", {{"TERM", "xterm"}, {"XTERM_VERSION", "XTerm(379)"}}, kNone},
+      {"COLORTERM=truecolor", {{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}, kNone},
+      {"st", {{"TERM", "st-256color"}}, kNone},
+      {"urxvt",
+       {{"TERM", "rxvt-unicode-256color"}, {"COLORTERM", "rxvt-xpm"}},
+       kPenReadBackAndRxvtVersion},
+      {"urxvt with 88 colours", {{"TERM", "rxvt-unicode"}}, kPenReadBackAndRxvtVersion},
+      {"tmux answers for itself",
+       {{"TERM", "tmux-256color"}, {"TMUX", "/t,1,0"}, {"XTERM_VERSION", "XTerm(379)"}},
+       kPenReadBack},
+      {"tmux as screen", {{"TERM", "screen-256color"}, {"TMUX", "/t,1,0"}}, kPenReadBack},
+      {"tmux passing COLORTERM on",
+       {{"TERM", "tmux-256color"}, {"TMUX", "/t,1,0"}, {"COLORTERM", "truecolor"}},
+       kNone},
+      {"screen hands the question on", {{"TERM", "screen"}, {"STY", "1234.pts-0"}}, kNone},
+      {"screen in an xterm-256color", {{"TERM", "xterm-256color"}, {"STY", "1234.pts-0"}}, kNone},
+      {"screen over ssh", {{"TERM", "screen.xterm-256color"}}, kNone},
+      {"the Linux console", {{"TERM", "linux"}}, kNone},
+      {"no TERM", {}, kNone},
+      {"an empty TERM", {{"TERM", ""}}, kNone},
+      {"dumb", {{"TERM", "dumb"}}, kNone},
+  };
+  for (const QueryCase& c : cases) {
+    EXPECT_EQ(DetectColourQuery(From(c.environment)), c.query) << c.terminal;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/terminal/private/terminal_questions.h"
+
 #include <string>
 #include <vector>
 
@@ -26,17 +28,30 @@ struct Case {
   std::string keys;  // once the last sequence has had its wait
 };
 
-std::string Decode(const std::vector<Burst>& input, std::int64_t end_ns) {
-  KeyDecoder decoder;
+// The keys the input gives, and the terminal's answers kept.
+struct Decoded {
   std::string keys;
+  std::vector<std::string> reports;
+};
+
+Decoded DecodeAll(const std::vector<Burst>& input, std::int64_t end_ns) {
+  KeyDecoder decoder;
+  Decoded decoded;
   for (const Burst& burst : input) {
-    decoder.Expire(burst.at_ns, keys);
+    decoder.Expire(burst.at_ns, decoded.keys);
     for (const char byte : burst.bytes) {
-      decoder.Feed(static_cast<std::uint8_t>(byte), burst.at_ns, keys);
+      decoder.Feed(static_cast<std::uint8_t>(byte), burst.at_ns, decoded.keys);
     }
   }
-  decoder.Expire(end_ns, keys);
-  return keys;
+  decoder.Expire(end_ns, decoded.keys);
+  EXPECT_EQ(decoder.CurrentState(), KeyDecoder::State::kGround);
+  EXPECT_FALSE(decoder.ReadingAnswer());
+  decoded.reports = decoder.TakeReports();
+  return decoded;
+}
+
+std::string Decode(const std::vector<Burst>& input, std::int64_t end_ns) {
+  return DecodeAll(input, end_ns).keys;
 }
 
 std::string Hex(const std::string& keys) {
@@ -202,6 +217,7 @@ const ScanCase kScanCases[] = {
     {"Alt-0", "\x1b" "0", 0x81},
     {"Alt-=", "\x1b=", 0x83},
     {"Alt-Backspace", "\x1b\x7f", 0x0E},
+    {"Alt-P, which could have begun a control string", "\x1bP", 0x19},
     // Keys the PC did not have, and sequences no table knows: 0x00.
     {"an unknown final byte", "\x1b[99z", 0x00},
     {"modifyOtherKeys", "\x1b[27;5;105~", 0x00},
@@ -259,6 +275,111 @@ TEST(KeyDecoderTest, TheTerminalsAnswersAreKeptForTheConsole) {
   EXPECT_TRUE(decoder.TakeReports().empty()) << "each once";
 }
 
+// The answers to the questions asked at start (terminal_questions.h) as
+// the terminals here give them, and broken ones, among keys: the keys the
+// program reads, and what the answers say of 24-bit colour. An answer
+// typed after the device attributes says nothing: the terminal has
+// answered by then.
+TEST(KeyDecoderTest, TheAnswersAboutColourAmongKeys) {
+  struct AnswerCase {
+    const char* name;
+    std::vector<Burst> input;
+    std::string keys;
+    bool true_colour;
+    bool answered;  // the device attributes came
+  };
+  const std::string kXtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  const AnswerCase cases[] = {
+      // Answered yes.
+      {"xterm 379 reads the pen back",
+       {{"\x1b[?2026;0$y\x1bP1$r0;38:2::170:85:0m\x1b\\" + kXtermAttributes}},
+       "",
+       true,
+       true},
+      {"the pen with semicolons", {{"\x1bP1$r0;38;2;170;85;0m\x1b\\\x1b[?62c"}}, "", true, true},
+      {"kitty 0.26.5 reads the pen back, without its colour space",
+       {{"\x1bP1$r38:2:170:85:0m\x1b\\\x1b[?62;c"}},
+       "",
+       true,
+       true},
+      {"the pen among others", {{"\x1bP1$r1;38:2:170:85:0;4m\x1b\\\x1b[?62c"}}, "", true, true},
+      {"urxvt 9.30 gives its version",
+       {{"\x1b[?2026;0$y\x1b]702;rxvt-unicode;urxvt;9;3\x07\x1b[?1;2c"}},
+       "",
+       true,
+       true},
+      {"an urxvt that gives two digits, 9.25",
+       {{"\x1b]702;rxvt-unicode;urxvt;9;25\x1b\\\x1b[?1;2c"}},
+       "",
+       true,
+       true},
+      // Answered no.
+      {"the nearest of the 256 colours read back",
+       {{"\x1bP1$r0;38:5:130m\x1b\\\x1b[?62c"}},
+       "",
+       false,
+       true},
+      {"another 24-bit pen read back",
+       {{"\x1bP1$r0;38:2::170:86:0m\x1b\\\x1b[?62c"}},
+       "",
+       false,
+       true},
+      {"VTE 0.70: a pen not understood", {{"\x1bP0$r\x1b\\\x1b[?65;1;9c"}}, "", false, true},
+      {"urxvt 9.22 gives 9;2",
+       {{"\x1b]702;rxvt-unicode;urxvt;9;2\x07\x1b[?1;2c"}},
+       "",
+       false,
+       true},
+      {"urxvt 8.9", {{"\x1b]702;rxvt-unicode;urxvt;8;9\x07\x1b[?1;2c"}}, "", false, true},
+      // No answer but the attributes.
+      {"st 0.9, alacritty 0.11", {{"\x1b[?6c"}}, "", false, true},
+      {"tmux 3.3a", {{"\x1b[?1;2c"}}, "", false, true},
+      {"no answer yet", {{"", 0}}, "", false, false},
+      // Answers arriving with keys.
+      {"keys before, between and after",
+       {{"a\x1bP1$r0;38:2::170:85:0m\x1b\\b\x1b[?62cc"}},
+       "abc",
+       true,
+       true},
+      {"the answer in two bursts",
+       {{"x\x1bP1$r0;38:2::", 0}, {"170:85:0m\x1b\\y", 5 * kMs}},
+       "xy",
+       true,
+       false},
+      {"the pen typed after the attributes",
+       {{"\x1b[?62c\x1bP1$r0;38:2::170:85:0m\x1b\\"}},
+       "",
+       false,
+       true},
+      {"Alt-Shift-P after its wait", {{"\x1bP"}}, kNul, false, false},
+      {"Alt-Shift-P, then a letter", {{"\x1bPx"}}, kNul + "x", false, false},
+      {"Alt-], then Enter", {{"\x1b]\r"}}, kNul + "\r", false, false},
+      {"Alt-Shift-P, then Alt-x", {{"\x1bP\x1bx"}}, kNul + kNul, false, false},
+      {"an answer cut short by Enter", {{"\x1bP1$r0;3\r"}}, "\r", false, false},
+      {"an answer cut short, then a key later",
+       {{"\x1bP1$r0;38:2::170:85:0m", 0}, {"a", kWait}},
+       "a",
+       false,
+       false},
+      {"an answer cut short by a key's sequence", {{"\x1b]702;rxvt\x1b[A"}}, kNul, false, false},
+      {"an answer too long to keep",
+       {{"\x1bP1$r" + std::string(300, '1') + ";38:2::170:85:0m\x1b\\q"}},
+       "q",
+       false,
+       false},
+  };
+  for (const AnswerCase& c : cases) {
+    const Decoded decoded = DecodeAll(c.input, c.input.back().at_ns + kWait);
+    EXPECT_EQ(Hex(decoded.keys), Hex(c.keys)) << c.name;
+    TerminalQuestions questions(ColourQuery::kPenReadBackAndRxvtVersion);
+    for (const std::string& report : decoded.reports) {
+      questions.Read(report);
+    }
+    EXPECT_EQ(questions.ShowsTrueColour(), c.true_colour) << c.name;
+    EXPECT_EQ(questions.Answered(), c.answered) << c.name;
+  }
+}
+
 TEST(KeyDecoderTest, ASequenceGivesItsKeyAtOnceAndALoneEscOnlyAfterItsWait) {
   KeyDecoder decoder;
   std::string keys;
@@ -307,6 +428,7 @@ TEST(KeyDecoderTest, RandomBytesNeverGiveMoreKeysThanBytes) {
     decoder.Expire(kWait, keys);
     EXPECT_LE(keys.size(), bytes.size()) << "round " << round;
     EXPECT_EQ(decoder.CurrentState(), KeyDecoder::State::kGround);
+    EXPECT_FALSE(decoder.ReadingAnswer());
   }
 }
 

@@ -64,6 +64,29 @@ TEST(SettingsTest, ColourComesFromTheSettingOrFromTheTerminal) {
   }
 }
 
+// The setting overrides whatever the terminal would answer: it is asked
+// only under auto, and only where there are colours to show.
+TEST(SettingsTest, TheTerminalIsAskedAboutColourOnlyUnderAuto) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    ColourQuery query;
+  };
+  const Case cases[] = {
+      {{{"TERM", "xterm-256color"}}, ColourQuery::kPenReadBack},
+      {{{"HAIRYLARK_COLOUR", "auto"}, {"TERM", "xterm"}}, ColourQuery::kPenReadBack},
+      {{{"HAIRYLARK_COLOUR", "256"}, {"TERM", "xterm"}}, ColourQuery::kNone},
+      {{{"HAIRYLARK_COLOUR", "16"}, {"TERM", "rxvt-unicode"}}, ColourQuery::kNone},
+      {{{"HAIRYLARK_COLOR", "8"}, {"TERM", "xterm"}}, ColourQuery::kNone},
+      {{{"HAIRYLARK_COLOUR", "truecolor"}, {"TERM", "xterm"}}, ColourQuery::kNone},
+      {{{"NO_COLOR", "1"}, {"TERM", "xterm"}}, ColourQuery::kNone},
+  };
+  for (const Case& c : cases) {
+    std::string warnings;
+    EXPECT_EQ(Read(c.variables, warnings).colour_query, c.query)
+        << c.variables.begin()->first << "=" << c.variables.begin()->second;
+  }
+}
+
 TEST(SettingsTest, EachVariableTakesItsValues) {
   std::string warnings;
   const Settings settings = Read({{"HAIRYLARK_BLINK", "terminal"},

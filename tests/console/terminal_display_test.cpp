@@ -14,6 +14,7 @@
 #include "hairylark/simulated.h"
 #include "tests/console/fake_terminal.h"
 #include "tests/support/logo_slide.h"
+#include "tests/support/pc_colours.h"
 
 namespace hairylark {
 namespace {
@@ -226,6 +227,63 @@ TEST(TerminalDisplayTest, AResizeRedrawsThePageForTheNewSize) {
   grown.Feed(rig.out.all.substr(before));
   EXPECT_EQ(grown.Text(4).substr(10, 3), "TOP");
   EXPECT_EQ(grown.Text(27).substr(87, 3), "END");
+}
+
+// The terminal answers that it has 24-bit colour after the page began in
+// 256 colours: while the page is being drawn, or once it waits for a key.
+// The page goes on, and every cell is drawn anew in the PC's exact colours.
+TEST(TerminalDisplayTest, AnAnswerOf24BitColourDrawsThePageAnewInIt) {
+  for (const bool while_waiting : {false, true}) {
+    Settings settings = Style(PaceMode::kOff);
+    settings.colour = ColourMode::k256;
+    Rig rig(settings);
+    rig.console.SetTextWindow(1, 25);
+    for (int colour = 0; colour < 16; ++colour) {
+      if (colour == 8 && !while_waiting) {
+        rig.port.events.push_back(TerminalEvent::kTrueColourAnswered);
+      }
+      rig.console.SetColour(colour, 0, 0);
+      rig.console.Locate(colour + 1, 1, 0);
+      rig.console.PrintLine(std::string(10, '\xdb'));
+    }
+    for (int background = 0; background < 8; ++background) {
+      rig.console.SetColour(15, background, 0);
+      rig.console.Locate(17 + background, 1, 0);
+      rig.console.PrintLine("PC " + std::to_string(background));
+    }
+    if (while_waiting) {
+      rig.port.events.push_back(TerminalEvent::kTrueColourAnswered);
+    }
+    rig.keys.Type("x", kNanosPerSecond);
+    rig.console.ReadKeys(1);
+
+    const char* when = while_waiting ? "answered at the key wait" : "answered while drawing";
+    const std::size_t first_exact = rig.out.all.find("38;2;170;85;0");
+    ASSERT_NE(first_exact, std::string::npos) << when;
+    EXPECT_NE(rig.out.all.rfind("38;5;130", first_exact), std::string::npos)
+        << when << ": brown went out in 256 colours first";
+    FakeTerminal terminal(kRows, kColumns);
+    terminal.Feed(rig.out.all);
+    for (int colour = 0; colour < 16; ++colour) {
+      for (int column = 1; column <= 10; ++column) {
+        const FakeTerminal::Cell& cell = terminal.At(colour + 1, column);
+        ASSERT_EQ(cell.glyph, U'\u2588') << when;
+        const testing::SgrPen pen = cell.pen.Shown();
+        EXPECT_EQ(testing::SgrColourRgb(pen.foreground), testing::kPcColoursHex[colour])
+            << when << ": colour " << colour << " at column " << column << ", drawn "
+            << pen.foreground;
+      }
+    }
+    for (int background = 0; background < 8; ++background) {
+      EXPECT_EQ(terminal.Text(17 + background).substr(0, 4), "PC " + std::to_string(background));
+      for (int column = 1; column <= 4; ++column) {
+        const testing::SgrPen pen = terminal.At(17 + background, column).pen.Shown();
+        EXPECT_EQ(testing::SgrColourRgb(pen.background), testing::kPcColoursHex[background])
+            << when << ": background " << background << " at column " << column << ", drawn "
+            << pen.background;
+      }
+    }
+  }
 }
 
 TEST(TerminalDisplayTest, ASuspendGivesTheTerminalBackFirstAndRedrawsEverythingAfter) {

@@ -111,8 +111,8 @@ TEST(CommandLineTest, HelpSaysWhatTheProgramIsItsKeysAndItsSettings) {
   const Case cases[] = {
       {HAIRYLAR_PATH, {"HAIRYLAR", "presentation show", "any key"}},
       {FLIPSIE_PATH,
-       {"FLIPSIE", "One-Player Flipsie", "A-L", "1-9", "Q or q", "GAMEGRID.FIG",
-        "current directory"}},
+       {"FLIPSIE", "One-Player Flipsie", "A-L", "(Caps Lock or Shift)", "1-9", "Q or q",
+        "GAMEGRID.FIG", "current directory"}},
   };
   for (const Case& c : cases) {
     const std::string help = RunWith(c.program, {"--help"}).output;

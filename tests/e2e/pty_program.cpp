@@ -15,7 +15,8 @@ namespace hairylark::testing {
 
 using std::chrono::milliseconds;
 
-PtyProgram::PtyProgram(const char* program, const std::string& directory) {
+PtyProgram::PtyProgram(const char* program, const std::string& directory,
+                       const std::map<std::string, std::string>& environment) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
     return;
@@ -39,11 +40,19 @@ PtyProgram::PtyProgram(const char* program, const std::string& directory) {
     if (chdir(directory.c_str()) != 0) {
       _exit(126);
     }
+    for (const char* name : {"HAIRYLARK_COLOUR", "HAIRYLARK_COLOR", "NO_COLOR", "COLORTERM",
+                             "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID",
+                             "WT_SESSION", "TERM_PROGRAM", "TMUX", "STY"}) {
+      unsetenv(name);
+    }
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("HAIRYLARK_AUDIO", "off", 1);
     setenv("HAIRYLARK_PACE", "off", 1);
     setenv("HAIRYLARK_BLINK", "off", 1);
+    for (const auto& [name, value] : environment) {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
     execl(program, program, nullptr);
     _exit(127);
   }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 namespace hairylark::testing {
@@ -15,8 +16,11 @@ namespace hairylark::testing {
 class PtyProgram {
  public:
   // Runs the program in `directory` on an 80 x 25 terminal, with
-  // TERM=xterm-256color, UTF-8, and no sound, pacing or blink.
-  PtyProgram(const char* program, const std::string& directory);
+  // TERM=xterm-256color, UTF-8, and no sound, pacing or blink, and none of
+  // the variables by which other terminals say they have 24-bit colour:
+  // then `environment`, which may change any of these.
+  PtyProgram(const char* program, const std::string& directory,
+             const std::map<std::string, std::string>& environment = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;

@@ -13,7 +13,9 @@ namespace hairylark::testing {
 namespace {
 
 constexpr const char* kBreak = "*Break*";
-constexpr const char* kBoardHelp = "Column A-L, then row 1-9, places a piece.   Q quits.";
+// The column letters are capitals only, and the help line says so.
+constexpr const char* kBoardHelp =
+    "Column A-L in capitals (Caps Lock or Shift), then row 1-9.   Q quits.";
 
 class SmallTerminalTest : public ::testing::Test {
  protected:
@@ -36,10 +38,13 @@ TEST_F(SmallTerminalTest, TheBoardShowsItsHelpAndABreakShowsItsTextAndThePrompt)
   ASSERT_TRUE(session.WaitForText(kBoardHeading));
   EXPECT_NE(session.Row(24).find(kBoardHelp), std::string::npos) << session.Capture();
 
-  session.Type("A9");  // a piece on row 21: the cursor below it
+  // A lower-case letter is no column key, as the help says: "l1" puts no
+  // piece on row 5; "A9" puts one on row 21, the cursor below it.
+  session.Type("l1A9");
   ASSERT_TRUE(session.WaitUntil([](const std::string& screen) {
     return RowOf(screen, 21).find("☺") != std::string::npos;
   })) << session.Capture();
+  EXPECT_EQ(session.Row(5).find("☺"), std::string::npos) << session.Capture();
   session.Press("C-c");
   session.Type("x");  // the break acts once the key wait is over
   ASSERT_TRUE(session.WaitForText(kClosingPrompt)) << session.Capture();

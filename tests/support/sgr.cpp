@@ -135,4 +135,26 @@ std::optional<SgrPen> PenAt(std::string_view screen, int row, int column) {
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> SgrColourRgb(std::string_view colour) {
+  const std::vector<int> numbers = ControlParameters(colour);
+  if (numbers.size() < 3 || (numbers[0] != 38 && numbers[0] != 48)) {
+    return std::nullopt;
+  }
+  const auto byte = [](int value) { return static_cast<std::uint32_t>(value & 0xFF); };
+  if (numbers[1] == 2 && numbers.size() == 5) {
+    return (byte(numbers[2]) << 16) | (byte(numbers[3]) << 8) | byte(numbers[4]);
+  }
+  if (numbers[1] != 5 || numbers.size() != 3 || !Within(numbers[2], 16, 255)) {
+    return std::nullopt;
+  }
+  const int index = numbers[2];
+  if (index >= 232) {
+    const std::uint32_t grey = byte(8 + 10 * (index - 232));
+    return (grey << 16) | (grey << 8) | grey;
+  }
+  const auto level = [&](int step) { return byte(step == 0 ? 0 : 55 + 40 * step); };
+  const int cube = index - 16;
+  return (level(cube / 36) << 16) | (level(cube / 6 % 6) << 8) | level(cube % 6);
+}
+
 }  // namespace hairylark::testing

@@ -5,6 +5,7 @@
 // tmux's captures of a real terminal's screen.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,5 +54,12 @@ SgrPen PenBefore(std::string_view text, std::size_t offset);
 // takes one column, escape sequences none. Nothing when the screen has no
 // character there.
 std::optional<SgrPen> PenAt(std::string_view screen, int row, int column);
+
+// The colour a pen's colour parameters ("38;2;170;85;0", "48;5;130") stand
+// for, as 0xRRGGBB: 24-bit colours as they are, the 256 colours' cube and
+// greys as xterm defines them (levels 0, 95, 135, ..., 255; greys 8 + 10 n).
+// Nothing for the terminal's own colours and the sixteen of its palette,
+// which only the terminal knows.
+std::optional<std::uint32_t> SgrColourRgb(std::string_view colour);
 
 }  // namespace hairylark::testing

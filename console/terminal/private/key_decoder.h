@@ -15,14 +15,16 @@
 // matters next (Deadline).
 //
 // The terminal's answers to questions the console asked it come in among
-// the keys: CSI ? ... final byte, which no key sends. They never become
-// keys; the decoder keeps them for TakeReports.
+// the keys: CSI ? ... final byte, which no key sends, and control strings
+// (control_strings.h). They never become keys; the decoder keeps them for
+// TakeReports.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "control_strings.h"
 #include "hairylark/devices.h"
 
 namespace hairylark {
@@ -59,13 +61,22 @@ class KeyDecoder {
   // nothing is pending.
   std::optional<std::int64_t> Deadline() const;
   State CurrentState() const { return state_; }
-  // The terminal's answers read so far, each as what followed ESC [ (for
-  // example "?2026;2$y"), and forgets them.
+  // Whether a control string is being read.
+  bool ReadingAnswer() const { return strings_.Reading(); }
+  // The terminal's answers read so far, and forgets them: each as what
+  // followed ESC [ (for example "?2026;2$y"), or a control string with its
+  // introducer and without its terminator ("P1$r0m", "]702;...").
   std::vector<std::string> TakeReports();
 
  private:
+  // A byte to the control string being read, or one that may open one, or
+  // else to the key table (Step).
+  void Dispatch(std::uint8_t byte, std::vector<PcKey>& keys);
+  void FeedString(std::uint8_t byte, std::vector<PcKey>& keys);
   void Step(std::uint8_t byte, std::vector<PcKey>& keys);
   void FinishCharacter(std::vector<PcKey>& keys);
+  // The start of a sequence, with nothing of it read yet.
+  void EnterEscape();
   // The scan code of the key whose sequence the byte ends, from the state
   // it ends in.
   std::uint8_t ScanCodeOfEnd(State from, std::uint8_t byte) const;
@@ -77,6 +88,7 @@ class KeyDecoder {
   int character_length_ = 0;
   bool alt_ = false;    // an Esc came before the character
   std::string report_;  // the answer being read
+  ControlStringReader strings_;
   std::vector<std::string> reports_;
 };
 

@@ -26,7 +26,8 @@ namespace hairylark {
 
 // What a signal asked of the terminal, noted by its handler and acted on
 // by the program's thread.
-enum class TerminalEvent { kNone, kResized, kSuspendRequested, kContinued };
+// kTrueColourAnswered: the terminal answered that it shows 24-bit colour.
+enum class TerminalEvent { kNone, kResized, kSuspendRequested, kContinued, kTrueColourAnswered };
 
 // What the display needs of its terminal besides the output: its size,
 // its signals and what it has said of itself. Tests hand in their own.

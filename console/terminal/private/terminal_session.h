@@ -6,13 +6,16 @@
 // the cursor on the line below it.
 //
 // Where standard input and output are one terminal, the session asks it at
-// start whether it has synchronized output (DECRQM for mode 2026, then
-// primary device attributes, which every terminal answers, to know when it
-// is done). Nothing waits for the answers: the first page goes out at
-// once, and frames are wrapped from the answer on. Answers are read with
-// the keys and never become keys; before the terminal is given back (at the
-// end, or for a suspend) the session waits for the last of them, half a
-// second after asking at most, so that none reaches the shell.
+// start whether it has synchronized output and, where the settings leave
+// it open, 24-bit colour (terminal_questions.h), then for its primary
+// device attributes, which every terminal answers, to know when it is
+// done. Nothing waits for the answers: the first page goes out at once,
+// frames are wrapped from the answer on, and a terminal that answers that
+// it has 24-bit colour gets the page drawn anew in it (kTrueColourAnswered).
+// Answers are read with the keys and never become keys; before the
+// terminal is given back (at the end, or for a suspend) the session waits
+// for the last of them, half a second after asking at most, so that none
+// reaches the shell.
 
 #include <memory>
 #include <string>
@@ -23,6 +26,7 @@
 #include "hairylark/system.h"
 #include "terminal_display.h"
 #include "terminal_modes.h"
+#include "terminal_questions.h"
 #include "terminal_signals.h"
 
 namespace hairylark {
@@ -46,7 +50,7 @@ class TerminalSession : public TerminalPort {
   TerminalEvent TakeEvent() override;
   void Suspend() override;
   void PumpInput() override;
-  bool SynchronizesOutput() override { return synchronizes_output_; }
+  bool SynchronizesOutput() override { return questions_.SynchronizesOutput(); }
 
  private:
   class Keys;
@@ -61,9 +65,11 @@ class TerminalSession : public TerminalPort {
   // own modes come back last.
   int output_fd_;
   Clock& clock_;
+  TerminalQuestions questions_;
   bool awaiting_answers_ = false;
   std::int64_t asked_ns_ = 0;
-  bool synchronizes_output_ = false;
+  ColourMode colour_;                  // as the settings say, until the terminal answers
+  bool true_colour_answered_ = false;  // and not yet told
   TerminalModes modes_;
   TerminalSignals signals_;
   TerminalSignalRouting routing_;

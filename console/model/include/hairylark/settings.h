@@ -8,6 +8,11 @@
 namespace hairylark {
 
 enum class ColourMode { kTrueColour, k256, k16, k8 };
+// What the terminal is asked at start about 24-bit colour, where auto
+// colours found no sure sign of it: nothing; a 24-bit pen set and read back
+// (DECRQSS); that and, for rxvt-unicode, which reads no pen back, its
+// version.
+enum class ColourQuery { kNone, kPenReadBack, kPenReadBackAndRxvtVersion };
 enum class BlinkMode { kTerminal, kEmulate, kOff };
 enum class PaceMode { kPc, kOff };
 enum class AudioMode { kAuto, kOff, kWav };
@@ -17,6 +22,8 @@ enum class Charset { kUtf8, kAscii };
 
 struct Settings {
   ColourMode colour = ColourMode::k16;
+  // A terminal that answers that it has 24-bit colour gets it.
+  ColourQuery colour_query = ColourQuery::kNone;
   BlinkMode blink = BlinkMode::kEmulate;
   PaceMode pace = PaceMode::kPc;
   AudioMode audio = AudioMode::kAuto;
@@ -35,8 +42,5 @@ using Environment = std::function<const char*(const char* name)>;
 // `warnings` naming the variable, its accepted values and the value used
 // instead, the default.
 Settings ReadSettings(const Environment& environment, std::string& warnings);
-
-// The settings as a program's --help lists them, one line each.
-std::string_view SettingsHelp();
 
 }  // namespace hairylark

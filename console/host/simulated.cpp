@@ -150,6 +150,16 @@ void ScriptedKeys::DiscardTypeAhead() {
   }
 }
 
+std::vector<ScheduledSound> RecordedTones::TonesStarted() const {
+  std::vector<ScheduledSound> tones;
+  for (const Event& event : events_) {
+    if (event.kind == Event::Kind::kStart && event.sound.sound.kind == TuneSoundKind::kTone) {
+      tones.push_back(event.sound);
+    }
+  }
+  return tones;
+}
+
 void HeadlessDisplay::Show(const Screen& screen, const ScreenChanges& changes) {
   ++updates_;
   bells_ += changes.bells;

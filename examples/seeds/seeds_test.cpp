@@ -102,17 +102,6 @@ class AtTheRoundsEnd {
   bool seen_ = false;
 };
 
-std::vector<RecordedTones::Event> Tones(const SimulatedMachine& machine) {
-  std::vector<RecordedTones::Event> tones;
-  for (const RecordedTones::Event& event : machine.tones.Events()) {
-    if (event.kind == RecordedTones::Event::Kind::kStart &&
-        event.sound.sound.kind == TuneSoundKind::kTone) {
-      tones.push_back(event);
-    }
-  }
-  return tones;
-}
-
 void TheArrowKeysMoveTheLarkAndEscEndsTheRound() {
   SimulatedMachine machine({.module_name = "SEEDS"});
   Watchdog(machine);
@@ -171,14 +160,14 @@ void AGatheredSeedScoresAPointAndChirps() {
   Check(score_line.find("1. ANN             1") != std::string::npos,
         "ANN's score line says 1: " + score_line);
   // Ticks of 2048/1193182 s: the chirp 0.03 s at 1200 Hz, then G, E, C.
-  const std::vector<RecordedTones::Event> tones = Tones(machine);
+  const std::vector<ScheduledSound> tones = machine.tones.TonesStarted();
   Check(tones.size() == 4, "the chirp and the three notes of the round's end");
   if (tones.size() == 4) {
-    Check(tones[0].sound.sound == TuneSound{TuneSoundKind::kTone, 1200, 17}, "the chirp");
-    Check(tones[1].sound.sound == TuneSound{TuneSoundKind::kTone, 784, 70}, "G, 0.12 s");
-    Check(tones[2].sound.sound == TuneSound{TuneSoundKind::kTone, 659, 70}, "E, 0.12 s");
-    Check(tones[3].sound.sound == TuneSound{TuneSoundKind::kTone, 523, 146}, "C, 0.25 s");
-    Check(tones[2].sound.start_tick == tones[1].sound.start_tick + 70, "E right after G");
+    Check(tones[0].sound == TuneSound{TuneSoundKind::kTone, 1200, 17}, "the chirp");
+    Check(tones[1].sound == TuneSound{TuneSoundKind::kTone, 784, 70}, "G, 0.12 s");
+    Check(tones[2].sound == TuneSound{TuneSoundKind::kTone, 659, 70}, "E, 0.12 s");
+    Check(tones[3].sound == TuneSound{TuneSoundKind::kTone, 523, 146}, "C, 0.25 s");
+    Check(tones[2].start_tick == tones[1].start_tick + 70, "E right after G");
   }
 }
 

@@ -39,17 +39,6 @@ std::string Bytes(std::initializer_list<int> bytes) {
   return text;
 }
 
-std::vector<RecordedTones::Event> Tones(const SimulatedMachine& machine) {
-  std::vector<RecordedTones::Event> tones;
-  for (const RecordedTones::Event& event : machine.tones.Events()) {
-    if (event.kind == RecordedTones::Event::Kind::kStart &&
-        event.sound.sound.kind == TuneSoundKind::kTone) {
-      tones.push_back(event);
-    }
-  }
-  return tones;
-}
-
 TEST(ReadKeyIfAnyTest, GivesTheWaitingKeyOrNothingAndNeverWaits) {
   SimulatedMachine machine;
   machine.keys.Type("ab", 0);
@@ -399,13 +388,13 @@ TEST(SoundTest, ATonesPitchAndLengthToTheTicksAfterWhatPlays) {
     console.Sound(1000, 0.0009F);      // over half a tick: one
     console.PauseSeconds(2.0F);        // until they have all sounded
   });
-  const std::vector<RecordedTones::Event> tones = Tones(machine);
+  const std::vector<ScheduledSound> tones = machine.tones.TonesStarted();
   ASSERT_EQ(tones.size(), 4U);
-  EXPECT_EQ(tones[1].sound.sound, (TuneSound{TuneSoundKind::kTone, 440, 291}));
-  EXPECT_EQ(tones[1].sound.start_tick, 262 + 37) << "queued behind the note and its gap";
-  EXPECT_EQ(tones[2].sound.sound, (TuneSound{TuneSoundKind::kTone, 37, 58}));
-  EXPECT_EQ(tones[2].sound.start_tick, 262 + 37 + 291);
-  EXPECT_EQ(tones[3].sound.sound, (TuneSound{TuneSoundKind::kTone, 1000, 1}));
+  EXPECT_EQ(tones[1].sound, (TuneSound{TuneSoundKind::kTone, 440, 291}));
+  EXPECT_EQ(tones[1].start_tick, 262 + 37) << "queued behind the note and its gap";
+  EXPECT_EQ(tones[2].sound, (TuneSound{TuneSoundKind::kTone, 37, 58}));
+  EXPECT_EQ(tones[2].start_tick, 262 + 37 + 291);
+  EXPECT_EQ(tones[3].sound, (TuneSound{TuneSoundKind::kTone, 1000, 1}));
 }
 
 TEST(SoundTest, InTheForegroundItReturnsOnceItHasSoundedInTheBackgroundAtOnce) {
@@ -417,7 +406,7 @@ TEST(SoundTest, InTheForegroundItReturnsOnceItHasSoundedInTheBackgroundAtOnce) {
   background.console.PlayTune("MB");
   background.console.Sound(880, 1.0F);
   EXPECT_EQ(background.clock.MonotonicNs(), 0);
-  EXPECT_EQ(Tones(background).size(), 1U) << "playing at once";
+  EXPECT_EQ(background.tones.TonesStarted().size(), 1U) << "playing at once";
 }
 
 TEST(SoundTest, AFrequencyOrLengthOutOfRangeIsAnIllegalFunctionCall) {
@@ -439,12 +428,12 @@ TEST(SoundTest, AFrequencyOrLengthOutOfRangeIsAnIllegalFunctionCall) {
         machine.Run([&](Console& console) { console.Sound(c.frequency_hz, c.seconds); });
     EXPECT_EQ(end.reason, EndReason::kFatalError) << c.frequency_hz << " Hz, " << c.seconds << " s";
     EXPECT_EQ(machine.output.Text().substr(0, 27), "\r\nIllegal function call in ");
-    EXPECT_TRUE(Tones(machine).empty());
+    EXPECT_TRUE(machine.tones.TonesStarted().empty());
   }
   SimulatedMachine longest;
   longest.console.PlayTune("MB");
   longest.console.Sound(37, 112.4855F);  // 65535.0 ticks, the longest a sound can last
-  EXPECT_EQ(Tones(longest).at(0).sound.sound.duration_ticks, 65535);
+  EXPECT_EQ(longest.tones.TonesStarted().at(0).sound.duration_ticks, 65535);
 }
 
 std::vector<float> RandomNumbers(SimulatedMachine& machine, int count) {

@@ -154,6 +154,8 @@ class RecordedTones : public ToneOutput {
     events_.push_back(Event{Event::Kind::kSilence, {}, from_ns});
   }
   const std::vector<Event>& Events() const { return events_; }
+  // The tones that started, in order: no gaps, no silences.
+  std::vector<ScheduledSound> TonesStarted() const;
 
  private:
   std::vector<Event> events_;

@@ -67,6 +67,7 @@ void ScriptedKeys::Add(const std::vector<PcKey>& keys, std::int64_t at_ns, int c
         at_ns, [](std::int64_t at, const TimedKey& key) { return at < key.at_ns; });
   }
   std::vector<TimedKey> typed;
+  typed.reserve(keys.size());
   for (const PcKey& key : keys) {
     typed.push_back(TimedKey{at_ns, key, cue});
   }

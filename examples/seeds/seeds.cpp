@@ -77,7 +77,7 @@ struct Round {
 
 struct ScoreLine {
   std::string name;
-  int score;
+  int score = 0;
 };
 
 // Seconds from one reading of the clock to a later one; the clock starts

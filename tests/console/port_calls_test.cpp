@@ -438,6 +438,7 @@ TEST(SoundTest, AFrequencyOrLengthOutOfRangeIsAnIllegalFunctionCall) {
 
 std::vector<float> RandomNumbers(SimulatedMachine& machine, int count) {
   std::vector<float> numbers;
+  numbers.reserve(static_cast<std::size_t>(count));
   for (int n = 0; n < count; ++n) {
     numbers.push_back(machine.console.Random());
   }

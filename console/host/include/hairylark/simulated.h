@@ -88,7 +88,7 @@ class ScriptedKeys : public KeySource {
     std::optional<std::int64_t> shown_at_ns;
   };
   struct TimedKey {
-    std::int64_t at_ns;
+    std::int64_t at_ns = 0;
     PcKey key;
     int cue = -1;  // an index into cues_, for keys typed once a text shows
   };

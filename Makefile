@@ -50,13 +50,11 @@ install: build
 uninstall:
 	cmake --build $(BUILD) --target uninstall
 
-# The Debian package, hairylark_VERSION_ARCH.deb in $(BUILD)-package: a
-# build of its own for /usr in Debian's layout for games.
+# The Debian packages of debian/ (hairylark, libhairylark-console-dev),
+# built by dpkg-buildpackage in a copy of this tree; the .deb files land in
+# $(BUILD)-package.
 package:
-	cmake -S . -B $(BUILD)-package $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DHAIRYLARK_GAMES_LAYOUT=ON -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-	cmake --build $(BUILD)-package -j $(JOBS)
-	cd $(BUILD)-package && cpack -G DEB
+	packaging/build-packages $(BUILD)-package $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-nosdl $(BUILD)-package $(WEB_BUILD)

@@ -29,12 +29,14 @@ std::string About(const std::filesystem::path& data_directory) {
 int main(int argc, char* argv[]) {
   hairylark::board::BoardPictureSearch search(hairylark::board::InstalledDataDirectory());
   const std::string about = About(search.data_directory());
-  if (const auto status = hairylark::HandleCommandLine(
-          argc, argv, {"flipsie", HAIRYLARK_VERSION, about, "flipsie(6)"})) {
-    return *status;
+  const auto start = hairylark::HandleCommandLine(
+      argc, argv, {"flipsie", HAIRYLARK_VERSION, about, "flipsie(6)"});
+  if (start.exit_status) {
+    return *start.exit_status;
   }
   const int status = hairylark::RunProgram(
-      "FLIPSIE", [&search](hairylark::Console& console) { RunBoardFrom(console, search); });
+      "FLIPSIE", start.options,
+      [&search](hairylark::Console& console) { RunBoardFrom(console, search); });
   // The fatal error report of a missing board says nothing of where it was
   // looked for: this line does, once the terminal has been given back.
   if (search.FoundNowhere()) {

@@ -14,9 +14,10 @@ constexpr std::string_view kAbout =
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const auto status = hairylark::HandleCommandLine(
-          argc, argv, {"hairylar", HAIRYLARK_VERSION, kAbout, "hairylar(6)"})) {
-    return *status;
+  const auto start = hairylark::HandleCommandLine(
+      argc, argv, {"hairylar", HAIRYLARK_VERSION, kAbout, "hairylar(6)"});
+  if (start.exit_status) {
+    return *start.exit_status;
   }
-  return hairylark::RunProgram("HAIRYLAR", hairylark::show::RunShow);
+  return hairylark::RunProgram("HAIRYLAR", start.options, hairylark::show::RunShow);
 }

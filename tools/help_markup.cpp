@@ -143,6 +143,10 @@ class Mdoc {
     } else if (!text_.empty() && text_.back() != ' ') {
       throw std::invalid_argument(Concat({"a name joined to the word before it: ", name}));
     }
+    if (name.starts_with('-')) {  // an option: "--window"
+      NameMacro(Concat({".Fl ", opening, name.substr(1)}));
+      return;
+    }
     NameMacro(Concat({IsVariable(name) ? ".Ev " : ".Cm ", opening, Argument(name)}));
   }
 

@@ -9,15 +9,15 @@ namespace hairylark {
 // come from the page's address, and there is no help or version to print
 // in a tab. So the modules the page loads carry neither the help text nor
 // the settings' descriptions.
-std::optional<int> HandleCommandLine(int argc, const char* const /*argv*/[],
-                                     const ProgramIdentity& program) {
+ProgramStart HandleCommandLine(int argc, const char* const /*argv*/[],
+                               const ProgramIdentity& program) {
   if (argc <= 1) {
-    return std::nullopt;
+    return {};
   }
   const std::string line =
       std::string(program.name) + ": a page takes no arguments; settings go in its address\n";
   std::fputs(line.c_str(), stderr);
-  return kUsageErrorStatus;
+  return {kUsageErrorStatus, {}};
 }
 
 }  // namespace hairylark

@@ -16,6 +16,11 @@ constexpr OptionRow kOptions[] = {
      "Print a short usage, the keys and the settings, and exit."},
     {'V', "--version", kVersion, "print the version and exit",
      "Print the name and the version, and exit."},
+    {'\0', "--window", kRun, "show the page in a window, as HAIRYLARK_DISPLAY=window",
+     "Show the page in a window of its own, as `HAIRYLARK_DISPLAY` set to `window` does, "
+     "whatever that variable says; where no window can be opened, one line on standard error "
+     "says so and the terminal is used. The desktop entry starts the program this way.",
+     &RunOptions::window},
 };
 
 // clang-format off
@@ -121,7 +126,8 @@ constexpr SettingRow kSettings[] = {
         }},
         .default_value = "terminal",
         .more = "Where no window can be opened (no SDL2, no font, no display) one line on "
-                "standard error says so and the terminal is used.",
+                "standard error says so and the terminal is used. The option `--window` asks "
+                "for the window whatever this variable says.",
     },
     {
         .variable = "NO_COLOR",

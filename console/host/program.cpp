@@ -190,8 +190,10 @@ std::unique_ptr<ToneOutput> OpenToneOutput(const Settings& settings, StartMessag
 // Everything one run needs, in the order it must be built and torn down:
 // the terminal gives the screen and its modes back when it goes.
 struct Machine {
-  Machine(std::string_view module_name, const Settings& settings, StartMessages& messages,
-          RunMessages& said)
+  // `window_asked_by` names what asked for the window, for the message when
+  // there is none.
+  Machine(std::string_view module_name, const Settings& settings, std::string_view window_asked_by,
+          StartMessages& messages, RunMessages& said)
       : output_is_console(isatty(STDOUT_FILENO) == 1),
         input_is_console(isatty(STDIN_FILENO) == 1),
         routing(interrupts),
@@ -211,7 +213,7 @@ struct Machine {
         messages.Flush();
         return;
       }
-      messages.Add("HAIRYLARK_DISPLAY=window: " + problem + "; using the terminal\n");
+      messages.Add(std::string(window_asked_by) + ": " + problem + "; using the terminal\n");
     }
     // A terminal that cannot place its cursor gets the page as text.
     const bool page_as_text = output_is_console && settings.dumb_terminal;
@@ -262,21 +264,29 @@ struct Machine {
   KeySource* keys = nullptr;
 };
 
-const char* LookUp(const char* name) { return std::getenv(name); }
-
 }  // namespace
 
-int RunProgram(std::string_view module_name, const std::function<void(Console&)>& body) {
+int RunProgram(std::string_view module_name, const RunOptions& options,
+               const std::function<void(Console&)>& body) {
   OpenClosedStandardStreams();
   StartMessages messages;
   std::string warnings;
-  const Settings settings = ReadSettings(LookUp, warnings);
+  // --window stands for HAIRYLARK_DISPLAY=window: the command line has the
+  // last word over the environment.
+  const Environment environment = [&options](const char* name) -> const char* {
+    if (options.window && std::string_view(name) == "HAIRYLARK_DISPLAY") {
+      return "window";
+    }
+    return std::getenv(name);
+  };
+  const Settings settings = ReadSettings(environment, warnings);
   messages.Add(warnings);
 
   RunMessages said;
   ProgramEnd end;
   try {
-    Machine machine(module_name, settings, messages, said);
+    Machine machine(module_name, settings, options.window ? "--window" : "HAIRYLARK_DISPLAY=window",
+                    messages, said);
     Console console(module_name,
                     ConsoleDevices{*machine.display, *machine.keys, machine.clock,
                                    machine.interrupts, machine.tune,

@@ -32,7 +32,10 @@ const char* LookUp(const char* name) { return std::getenv(name); }
 
 }  // namespace
 
-int RunProgram(std::string_view module_name, const std::function<void(Console&)>& body) {
+// A page has no window of its own to open: the options are a native
+// command line's (the page's HandleCommandLine takes none).
+int RunProgram(std::string_view module_name, const RunOptions& /*options*/,
+               const std::function<void(Console&)>& body) {
   std::string warnings;
   const Settings settings = ReadSettings(LookUp, warnings);
   std::fputs(warnings.c_str(), stderr);

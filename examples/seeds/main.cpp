@@ -16,8 +16,9 @@ constexpr std::string_view kAbout =
 
 int main(int argc, char* argv[]) {
   // SEEDS has no manual page: its help names none.
-  if (const auto status = hairylark::HandleCommandLine(argc, argv, {"seeds", "1.0", kAbout})) {
-    return *status;
+  const auto start = hairylark::HandleCommandLine(argc, argv, {"seeds", "1.0", kAbout});
+  if (start.exit_status) {
+    return *start.exit_status;
   }
-  return hairylark::RunProgram("SEEDS", RunSeeds);
+  return hairylark::RunProgram("SEEDS", start.options, RunSeeds);
 }

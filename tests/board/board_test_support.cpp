@@ -191,10 +191,12 @@ LockHolder::LockHolder(const std::filesystem::path& file, Kind kind) {
       }
     }
     const char answer = locked ? 'L' : 'F';
-    static_cast<void>(write(ready[1], &answer, 1));
+    // A parent that has gone asks nothing more.
+    [[maybe_unused]] const ssize_t told = write(ready[1], &answer, 1);
     close(ready[1]);
     char ignored = 0;
-    static_cast<void>(read(release[0], &ignored, 1));  // until the parent lets go
+    // Until the parent lets go.
+    [[maybe_unused]] const ssize_t released = read(release[0], &ignored, 1);
     _exit(0);
   }
   close(ready[1]);

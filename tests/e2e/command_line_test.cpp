@@ -78,6 +78,16 @@ TEST(CommandLineTest, OptionsTheirOutputAndExitStatus) {
       {board, {"GAMEGRID.FIG"}, 2, "", UsageError("flipsie", "unexpected argument 'GAMEGRID.FIG'")},
       {show, {"-"}, 2, "", UsageError("hairylar", "unexpected argument '-'")},
       {show, {"--", "--help"}, 2, "", UsageError("hairylar", "unexpected argument '--help'")},
+      // --window shapes the run and decides nothing: the help, the version
+      // or the usage error around it still does.
+      {show, {"--window", "--help"}, 0, show_help, ""},
+      {board, {"--version", "--window"}, 0, "flipsie " HAIRYLARK_VERSION "\n", ""},
+      {board, {"--window", "-V"}, 0, "flipsie " HAIRYLARK_VERSION "\n", ""},
+      {show, {"--window", "--colour"}, 2, "", UsageError("hairylar", "unknown option '--colour'")},
+      {show, {"--window=yes"}, 2, "", UsageError("hairylar", "unknown option '--window=yes'")},
+      {board, {"--window", "GAMEGRID.FIG"}, 2, "",
+       UsageError("flipsie", "unexpected argument 'GAMEGRID.FIG'")},
+      {show, {"--", "--window"}, 2, "", UsageError("hairylar", "unexpected argument '--window'")},
       // No argument: the program runs, here until its input ends.
       {show, {}, 0, show_runs, ""},
       {show, {"--"}, 0, show_runs, ""},
@@ -101,9 +111,9 @@ TEST(CommandLineTest, OptionsTheirOutputAndExitStatus) {
 
 TEST(CommandLineTest, HelpSaysWhatTheProgramIsItsKeysAndItsSettings) {
   const std::vector<std::string> everyone = {
-      "-h, --help",      "-V, --version",  "HAIRYLARK_COLOUR", "HAIRYLARK_COLOR",
-      "HAIRYLARK_BLINK", "HAIRYLARK_PACE", "HAIRYLARK_AUDIO",  "HAIRYLARK_DISPLAY",
-      "NO_COLOR",        "Ctrl-C"};
+      "-h, --help",        "-V, --version",   "--window",       "HAIRYLARK_COLOUR",
+      "HAIRYLARK_COLOR",   "HAIRYLARK_BLINK", "HAIRYLARK_PACE", "HAIRYLARK_AUDIO",
+      "HAIRYLARK_DISPLAY", "NO_COLOR",        "Ctrl-C"};
   struct Case {
     std::string program;
     std::vector<std::string> says;

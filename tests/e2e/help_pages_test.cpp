@@ -199,7 +199,7 @@ TEST(HelpPagesTest, TheManualPagesSayEachOptionAndEachSettingItsValuesItsDefault
     for (const OptionRow& option : OptionRows()) {
       const std::string tag = Join({ShortName(option, ""), option.long_name});
       ASSERT_TRUE(options.contains(tag)) << name << " has no item " << tag;
-      EXPECT_EQ(options[tag], Flat(option.manual)) << name << ": " << tag;
+      EXPECT_EQ(options[tag], Flat(PlainWords(option.manual))) << name << ": " << tag;
     }
     const std::map<std::string, std::string> items = TaggedItems(page, "ENVIRONMENT", 5);
     for (const SettingRow& row : SettingRows()) {

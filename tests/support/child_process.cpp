@@ -28,7 +28,7 @@ void Check(bool ok, const std::string& what) {
 
 // In the child: tells the parent why it gave up, then ends.
 [[noreturn]] void GiveUp(int failure_fd, char why) {
-  static_cast<void>(write(failure_fd, &why, 1));
+  [[maybe_unused]] const ssize_t told = write(failure_fd, &why, 1);  // nothing more to do if not
   _exit(127);
 }
 

@@ -42,7 +42,7 @@ TEST(ScreenPictures, PhotographsEachProgramWhileItWaitsForAKey) {
   const std::string command = testing::ShellQuote(SCREEN_PICTURES_PATH) + " --board-dir " +
                               testing::ShellQuote(BOARD_DIR) + " " +
                               testing::ShellQuote(output.path().string()) + " >/dev/null 2>&1";
-  std::system(command.c_str());
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
   const std::optional<Picture> concept_page = ReadPng(output.File("show-page-1.png"), problem);
   const std::optional<Picture> title = ReadPng(output.File("board-title.png"), problem);

@@ -1,11 +1,14 @@
-// The programs asked for a window where none can be opened.
+// The programs asked for a window where none can be opened, and their
+// window as their desktop entries start it.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "hairylark/font.h"
 #include "tests/e2e/tmux_session.h"
@@ -14,6 +17,16 @@
 
 namespace hairylark::testing {
 namespace {
+
+// What standard error said: one line that names what asked for the window
+// (`asked_by`), the window's problem and that the terminal is used.
+void ExpectOneLineThatTheTerminalIsUsed(const std::string& errors_file,
+                                        const std::string& asked_by) {
+  const std::string message = ReadTextFile(errors_file);
+  EXPECT_EQ(message.rfind(asked_by + ": ", 0), 0U) << message;
+  EXPECT_NE(message.find("; using the terminal\n"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+}
 
 // A program asked for a window where none can open, in a real terminal,
 // its standard error in a file.
@@ -25,13 +38,8 @@ class NoWindowTest : public ::testing::Test {
     }
   }
 
-  // What standard error said: one line, the window's problem and that the
-  // terminal is used.
   void ExpectOneLineThatTheTerminalIsUsed() const {
-    const std::string message = ReadTextFile(errors_);
-    EXPECT_EQ(message.rfind("HAIRYLARK_DISPLAY=window: ", 0), 0U) << message;
-    EXPECT_NE(message.find("; using the terminal\n"), std::string::npos) << message;
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+    testing::ExpectOneLineThatTheTerminalIsUsed(errors_, "HAIRYLARK_DISPLAY=window");
   }
 
   const TempDirectory directory_{"no-window"};
@@ -74,6 +82,24 @@ TEST_F(NoWindowTest, WithNoDisplayTheShowRunsToItsEndInTheTerminal) {
   ExpectOneLineThatTheTerminalIsUsed();
 }
 
+// --window asks for the window whatever HAIRYLARK_DISPLAY says, and where
+// none opens the one line names the option.
+TEST(WindowOptionTest, OverTheEnvironmentAndNamedWhereNoWindowOpens) {
+  const TempDirectory directory("window-option");
+  ChildOptions options;
+  options.argv = {HAIRYLAR_PATH, "--window"};
+  options.environment = {{"HAIRYLARK_DISPLAY", "terminal"},
+                         {"HAIRYLARK_AUDIO", "off"},
+                         {"SDL_VIDEODRIVER", "no-such-driver"}};
+  options.stderr_path = directory.File("errors.txt");
+  ChildProcess show(options);
+  show.CloseInput();  // the show then ends at its first key wait
+  EXPECT_EQ(show.ReadToEnd().rfind("HAIRYLARK SOFTWARE CONCEPT\r\n", 0), 0U)
+      << "the first page, to the pipe";
+  EXPECT_EQ(show.Wait(), 0);
+  ExpectOneLineThatTheTerminalIsUsed(options.stderr_path, "--window");
+}
+
 #ifdef HAIRYLARK_HAS_WINDOW
 
 // What a desktop entry says after "KEY=", up to the end of its line.
@@ -87,10 +113,29 @@ std::string EntryValue(const std::string& entry_file, const std::string& key) {
   return entry.substr(start, entry.find('\n', start) - start);
 }
 
-// A desktop groups a program's windows under its entry by the class the
-// entry names in StartupWMClass: each program's window on a real X server
-// (Xvfb) must carry that class.
-TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
+// The arguments of a desktop entry's command: its Exec line after the
+// program's own (quoted) path, split at blanks.
+std::vector<std::string> EntryArguments(const std::string& entry_file) {
+  const std::string exec = EntryValue(entry_file, "Exec");
+  std::size_t at = exec.starts_with('"') ? exec.find('"', 1) + 1 : exec.find(' ');
+  std::vector<std::string> arguments;
+  while (at != std::string::npos && at < exec.size()) {
+    const std::size_t start = exec.find_first_not_of(' ', at);
+    if (start == std::string::npos) {
+      break;
+    }
+    at = exec.find(' ', start);
+    arguments.push_back(exec.substr(start, at == std::string::npos ? at : at - start));
+  }
+  return arguments;
+}
+
+// Each desktop entry starts its program in the window by the program's own
+// command line, whatever the environment says; and a desktop groups a
+// program's windows under its entry by the class the entry names in
+// StartupWMClass: each program's window on a real X server (Xvfb), started
+// as its entry starts it, must carry that class.
+TEST(WindowProgram, TheEntrysCommandOpensTheWindowWithTheClassTheEntryNames) {
   if (RunCommand("command -v Xvfb && command -v xprop && command -v xwininfo").find("xwininfo") ==
       std::string::npos) {
     GTEST_SKIP() << "Xvfb, xprop or xwininfo is not installed (xvfb, x11-utils)";
@@ -118,13 +163,16 @@ TEST(WindowProgram, TheWindowCarriesTheClassItsDesktopEntryNames) {
       {FLIPSIE_PATH, "FLIPSIE", "flipsie.desktop"},
   };
   for (const auto& c : cases) {
-    const std::string wanted =
-        EntryValue(std::string(DESKTOP_ENTRIES_DIR) + "/" + c.entry, "StartupWMClass");
+    const std::string entry = std::string(DESKTOP_ENTRIES_DIR) + "/" + c.entry;
+    const std::string wanted = EntryValue(entry, "StartupWMClass");
     ASSERT_FALSE(wanted.empty()) << c.entry;
+    const std::vector<std::string> arguments = EntryArguments(entry);
+    EXPECT_EQ(arguments, std::vector<std::string>{"--window"}) << c.entry;
     ChildOptions options;
     options.argv = {c.program};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment = {
-        {"DISPLAY", display}, {"HAIRYLARK_DISPLAY", "window"}, {"HAIRYLARK_AUDIO", "off"}};
+        {"DISPLAY", display}, {"HAIRYLARK_DISPLAY", "terminal"}, {"HAIRYLARK_AUDIO", "off"}};
     ChildProcess program(options);
     const std::string x = "DISPLAY=" + display + " ";
     std::string window_id;

@@ -14,9 +14,10 @@
 //   place that says it.
 //
 // In the words, `back quotes` mark a name as it is typed: an environment
-// variable (capitals) or a value. --help shows it bare, the README as code,
-// the manual pages as a variable or a value. Words are plain ASCII, and a
-// sentence ends in ". " or at the end of the text.
+// variable (capitals), an option ("--window") or a value. --help shows it
+// bare, the README as code, the manual pages as a variable, an option or a
+// value. Words are plain ASCII, and a sentence ends in ". " or at the end
+// of the text.
 
 #include <array>
 #include <span>
@@ -30,9 +31,11 @@ namespace hairylark {
 struct OptionRow {
   char short_name;             // 'h' for -h; '\0' for none
   std::string_view long_name;  // "--help"
-  CommandLineAction action;
-  std::string_view help;    // its line in --help: "print this help and exit"
-  std::string_view manual;  // what the manual pages say of it, whole sentences
+  CommandLineAction action;    // kRun for an option that only shapes the run
+  std::string_view help;       // its line in --help: "print this help and exit"
+  std::string_view manual;     // what the manual pages say of it, whole sentences
+  // For an option that only shapes the run: what it turns on.
+  bool RunOptions::*sets = nullptr;
 };
 
 struct SettingValue {

@@ -12,6 +12,9 @@
 //   sound   each sound's start on the audio clock against its tick, as
 //           scheduled and as rendered (an AudioWorklet listens to the
 //           page's output)                                goal: to the sample
+//           each tone heard (the audio clock and its output latency)
+//           against the moment the program starts it     goal: within 10 ms,
+//                                                         drift under 2 ms
 //   length  the show's length against the native one's (bench/run), pacing
 //           on and off                                    goal: +-1 %
 //
@@ -28,8 +31,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {
-  FindChromium, kAwaitsKeyMark, kFirstCellsMark, kRoot, LaunchChromium, LoadPuppeteer, OpenPage,
-  ProcessTreeCpuSeconds, Serve, Sleep, WaitForMarks,
+  AudioOffsets, FindChromium, kAwaitsKeyMark, kFirstCellsMark, kRoot, LaunchChromium,
+  LoadPuppeteer, OpenPage, ProcessTreeCpuSeconds, SampleAudioClock, Serve, Sleep, WaitForMarks,
 } from '../tests/web/browser.mjs';
 
 const kShowKeys = 5;  // four pages and the title page
@@ -165,13 +168,28 @@ async function FigureIdle(context, options, table) {
   const frames = await idle(`${context.origin}/bench/canvas.html#frames`, () => Sleep(0));
   const page1 = await idle(`${context.origin}/hairylar.html`,
                            (page) => WaitForMarks(page, kAwaitsKeyMark, 1));
-  const title = await idle(`${context.origin}/hairylar.html`, async (page) => {
+  let fit = null;
+  const toTitle = async (page) => {
     for (let key = 1; key < kShowKeys; ++key) {
       await WaitForMarks(page, kAwaitsKeyMark, key);
       await page.keyboard.press('Space');
     }
     await WaitForMarks(page, kAwaitsKeyMark, kShowKeys, 120000);
-  });
+    fit = await page.evaluate(() => window.hairylark.fit && window.hairylark.fit());
+  };
+  const title = await idle(`${context.origin}/hairylar.html`, toTitle);
+  // The page at this viewport scaled sharply, by the page itself: the same
+  // page at whole numbers (as every page was before), and a bare canvas of
+  // the sharp page's size that changes the same cells.
+  let wholeTitle = null;
+  let sharpBlinking = null;
+  const sharpFit = fit;
+  if (fit && fit.drawn) {
+    const sharpSize = `width=${fit.width}&height=${fit.height}`;
+    sharpBlinking = await idle(`${context.origin}/bench/canvas.html?${sharpSize}#blink`,
+                               () => Sleep(0));
+    wholeTitle = await idle(`${context.origin}/hairylar.html?scale=whole`, toTitle);
+  }
   table.Add('reference: a canvas that stands still', '(Chromium)', `${still.toFixed(2)} %`, null);
   table.Add('reference: a canvas changed at the blink\'s rate', '(Chromium)',
             `${blinking.toFixed(2)} %`, null);
@@ -179,6 +197,12 @@ async function FigureIdle(context, options, table) {
             null);
   table.Add('CPU idle on page 1', '<= 0.5 %', `${page1.toFixed(2)} %`, page1 <= 0.5);
   table.Add('CPU idle on the finished title page', '<= 1 %', `${title.toFixed(2)} %`, title <= 1);
+  if (sharpBlinking !== null) {
+    table.Add(`reference: a ${sharpFit.width} x ${sharpFit.height} canvas changed at the blink's rate`,
+              '(Chromium)', `${sharpBlinking.toFixed(2)} %`, null);
+    table.Add('CPU idle on the finished title page, scale=whole', '<= 1 %',
+              `${wholeTitle.toFixed(2)} %`, wholeTitle <= 1);
+  }
 }
 
 // Listens to the page's audio output: an AudioWorklet between what the
@@ -280,6 +304,7 @@ async function FigureSound(context, table) {
   const page = await OpenPage(browser, 'about:blank');
   await page.evaluateOnNewDocument(TapAudioOutput);
   await page.goto(`${context.origin}/hairylar.html?pace=off`);
+  await SampleAudioClock(page);
   for (let key = 1; key < kShowKeys; ++key) {
     await WaitForMarks(page, kAwaitsKeyMark, key);
     await page.keyboard.press('Space');
@@ -289,6 +314,7 @@ async function FigureSound(context, table) {
   await page.waitForFunction(() => window.hairylarkBenchOnsets.length >= 32,
                              { polling: 100, timeout: 30000 });
   await Sleep(2500);
+  const heard = await AudioOffsets(page);
   const { sounds, rate, onsets } = await page.evaluate(async () => ({
     sounds: window.hairylark.sounds(),
     rate: await (async () => {
@@ -324,6 +350,14 @@ async function FigureSound(context, table) {
             `${exact} of ${tones.length} tones exact (${onsets.length} onsets heard; ` +
             `offsets ${[...new Set(offsets)].join(', ')} frames)`,
             exact === tones.length && onsets.length === tones.length);
+  const known = heard.offsets.filter((offset) => offset !== null);
+  const [earliest, latest] = [Math.min(...known), Math.max(...known)];
+  table.Add('each tone heard, against the moment the program starts it', 'within 10 ms',
+            `${known.length} of ${heard.offsets.length} tones, ${earliest.toFixed(1)} to ` +
+            `${latest.toFixed(1)} ms`,
+            known.length === heard.offsets.length && Math.max(-earliest, latest) <= 10);
+  table.Add('the tones\' drift over the show', '< 2 ms', `${(latest - earliest).toFixed(2)} ms`,
+            latest - earliest < 2);
 }
 
 function assert(condition, what) {

@@ -2,12 +2,14 @@
 // program runs on simulated devices, in simulated time, and at chosen key
 // waits the screen is rendered as the PC showed it and written as PNG.
 //
-//   screen_pictures [--board-dir DIR] OUTPUT_DIR
+//   screen_pictures [--board-dir DIR] [--scaled H,V,WIDTH,HEIGHT] OUTPUT_DIR
 //
 // FLIPSIE loads GAMEGRID.FIG from its working directory; --board-dir names
 // the folder that holds it (the build's board/ folder). A page with
 // blinking cells also gets NAME-blink.png, its two blink phases side by
-// side.
+// side. With --scaled each picture is written as a window or a page shows
+// it drawn at H x V and shown at WIDTH x HEIGHT (page_scale.h), the
+// blinking pages without their -blink pictures.
 
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "hairylark/console.h"
 #include "hairylark/font.h"
 #include "hairylark/page_picture.h"
+#include "hairylark/page_scale.h"
 #include "hairylark/png.h"
 #include "hairylark/simulated.h"
 #include "show/show.h"
@@ -68,10 +71,18 @@ constexpr Step kBoardSteps[] = {
 
 class Pictures {
  public:
-  Pictures(const Font& font, fs::path directory) : font_(font), directory_(std::move(directory)) {}
+  Pictures(const Font& font, fs::path directory, std::optional<PageFit> fit)
+      : font_(font), directory_(std::move(directory)), fit_(fit) {}
 
   bool Take(const Screen& screen, const std::string& name) {
     const PageContent page = PageContent::Of(screen);
+    if (fit_) {
+      const Picture picture = RenderPage(font_, page);
+      Picture scaled(fit_->width, fit_->height);
+      ScalePicture(picture, *fit_, PixelRect{0, 0, fit_->width, fit_->height}, scaled.rgba,
+                   fit_->width);
+      return Write(scaled, name + ".png");
+    }
     bool written = Write(RenderPage(font_, page), name + ".png");
     const bool blinks = std::any_of(page.cells.begin(), page.cells.end(),
                                     [](const ScreenCell& cell) { return cell.attribute >= 0x80; });
@@ -95,6 +106,7 @@ class Pictures {
 
   const Font& font_;
   fs::path directory_;
+  std::optional<PageFit> fit_;
 };
 
 // Gives the steps' keys one by one, each only when the program waits for
@@ -172,17 +184,27 @@ bool Photograph(const char* module_name, const std::function<void(Console&)>& pr
 }
 
 int Usage() {
-  std::fputs("usage: screen_pictures [--board-dir DIR] OUTPUT_DIR\n", stderr);
+  std::fputs("usage: screen_pictures [--board-dir DIR] [--scaled H,V,WIDTH,HEIGHT] OUTPUT_DIR\n",
+             stderr);
   return 2;
 }
 
 int Main(std::span<char*> arguments) {
   std::optional<fs::path> output;
   fs::path board_dir = ".";
+  std::optional<PageFit> fit;
   for (std::size_t at = 1; at < arguments.size(); ++at) {
     const std::string_view argument = arguments[at];
     if (argument == "--board-dir" && at + 1 < arguments.size()) {
       board_dir = arguments[++at];
+    } else if (argument == "--scaled" && at + 1 < arguments.size()) {
+      PageFit scaled;
+      if (std::sscanf(arguments[++at], "%d,%d,%d,%d", &scaled.horizontal, &scaled.vertical,
+                      &scaled.width, &scaled.height) != 4 ||
+          scaled.horizontal < 1 || scaled.vertical < 1 || scaled.width < 1 || scaled.height < 1) {
+        return Usage();
+      }
+      fit = scaled;
     } else if (!argument.starts_with("-") && !output) {
       output = argument;
     } else {
@@ -201,7 +223,7 @@ int Main(std::span<char*> arguments) {
   }
   std::error_code error;
   fs::create_directories(*output, error);
-  Pictures pictures(*font, fs::absolute(*output));
+  Pictures pictures(*font, fs::absolute(*output), fit);
   bool complete = Photograph("HAIRYLAR", show::RunShow, kShowSteps, pictures);
   fs::current_path(board_dir, error);
   if (error) {

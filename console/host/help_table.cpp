@@ -130,6 +130,19 @@ constexpr SettingRow kSettings[] = {
                 "for the window whatever this variable says.",
     },
     {
+        .variable = "HAIRYLARK_SCALE",
+        .summary = "the window's scaling",
+        .values = {{
+            {"sharp",
+             "by the largest whole number of pixels that fits, unless the next one up, "
+             "smoothed down to fill the window, is larger both across and down"},
+            {"whole", "by whole numbers only"},
+        }},
+        .default_value = "sharp",
+        .more = "Smoothed down from the next whole number up, only the edges between two of "
+                "the PC's pixels blend, so the font stays sharp.",
+    },
+    {
         .variable = "NO_COLOR",
         .summary = "no colours at all",
         .any_value = "any non-empty value",

@@ -133,6 +133,10 @@ Settings ReadSettings(const Environment& environment, std::string& warnings) {
        Choices<DisplayMode, 2>{{{"terminal", DisplayMode::kTerminal},
                                 {"window", DisplayMode::kWindow}}},
        settings.display, warnings);
+  Pick(environment, "HAIRYLARK_SCALE",
+       Choices<ScaleMode, 2>{{{"sharp", ScaleMode::kSharp},
+                              {"whole", ScaleMode::kWhole}}},
+       settings.scale, warnings);
   // clang-format on
 
   if (const char* audio = environment("HAIRYLARK_AUDIO"); audio != nullptr) {

@@ -57,7 +57,7 @@ void TunePlayer::Queue(const std::vector<TuneSound>& sounds, bool wait_in_foregr
   std::unique_lock lock(mutex_);
   for (const TuneSound& sound : sounds) {
     WaitForRoom(lock, wait);
-    output_.Queued(queue_.Append(sound, clock_.MonotonicNs()));
+    output_.Queued(queue_.Append(sound, clock_.MonotonicNs(), output_.StartLeadNs()));
     if (timer_ == PlaybackTimer::kPlayerCalls) {
       CatchUp();
     } else if (queue_.Waiting() == 1) {

@@ -19,10 +19,11 @@ std::int64_t TicksToSamples(std::int64_t ticks, std::int64_t samples_per_second)
   return (2 * numerator + kTickDenominator) / (2 * kTickDenominator);
 }
 
-ScheduledSound TuneQueue::Append(const TuneSound& sound, std::int64_t now_ns) {
+ScheduledSound TuneQueue::Append(const TuneSound& sound, std::int64_t now_ns,
+                                 std::int64_t lead_ns) {
   if (!in_run_ || run_start_ns_ + TicksToNs(run_end_tick_) < now_ns) {
     in_run_ = true;
-    run_start_ns_ = now_ns;
+    run_start_ns_ = now_ns + lead_ns;
     run_end_tick_ = 0;
   }
   const int last = (first_ + count_) % kTuneQueueCapacity;

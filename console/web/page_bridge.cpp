@@ -10,8 +10,9 @@
 namespace {
 
 // clang-format off
-EM_JS(void, hairylark_page_attach, (const std::uint8_t* rgba, int width, int height), {
-  Module["page"]["attach"](HEAPU8, rgba, width, height);
+EM_JS(void, hairylark_page_attach,
+      (const std::uint8_t* rgba, int width, int height, const char32_t* glyphs), {
+  Module["page"]["attach"](HEAPU8, rgba, width, height, HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + 256));
 });
 EM_JS(void, hairylark_page_draw, (int x, int y, int width, int height), {
   Module["page"]["draw"](x, y, width, height);
@@ -51,14 +52,15 @@ EM_JS(double, hairylark_page_time_of_day_ms, (), {
 EM_JS(double, hairylark_audio_rate, (), {
   return Module["page"]["audioRate"]();
 });
-EM_JS(double, hairylark_audio_first_frame, (), {
-  return Module["page"]["audioFirstFrame"]();
+EM_JS(double, hairylark_audio_lead_ms, (), {
+  return Module["page"]["audioLeadMs"]();
 });
-EM_JS(void, hairylark_audio_sound, (double start_frame, double end_frame, int frequency_hz), {
-  Module["page"]["sound"](start_frame, end_frame, frequency_hz);
+EM_JS(void, hairylark_audio_sound,
+      (double run_start_ms, double start_frame, double end_frame, int frequency_hz), {
+  Module["page"]["sound"](run_start_ms, start_frame, end_frame, frequency_hz);
 });
-EM_JS(void, hairylark_audio_silence, (double from_frame), {
-  Module["page"]["silence"](from_frame);
+EM_JS(void, hairylark_audio_silence, (double from_ms), {
+  Module["page"]["silence"](from_ms);
 });
 // clang-format on
 
@@ -66,8 +68,8 @@ EM_JS(void, hairylark_audio_silence, (double from_frame), {
 
 namespace hairylark::page {
 
-void Attach(const std::uint8_t* rgba, int width, int height) {
-  hairylark_page_attach(rgba, width, height);
+void Attach(const std::uint8_t* rgba, int width, int height, const char32_t* glyphs) {
+  hairylark_page_attach(rgba, width, height, glyphs);
 }
 void Draw(int x, int y, int width, int height) { hairylark_page_draw(x, y, width, height); }
 void ShowScreen(const std::uint8_t* cells, int cursor_row, int cursor_column, bool cursor_visible) {
@@ -83,10 +85,10 @@ void Ended(const char* kind) { hairylark_page_ended(kind); }
 void Failed(const char* what) { hairylark_page_failed(what); }
 double TimeOfDayMs() { return hairylark_page_time_of_day_ms(); }
 double AudioRate() { return hairylark_audio_rate(); }
-double AudioFirstFrame() { return hairylark_audio_first_frame(); }
-void AudioSound(double start_frame, double end_frame, int frequency_hz) {
-  hairylark_audio_sound(start_frame, end_frame, frequency_hz);
+double AudioLeadMs() { return hairylark_audio_lead_ms(); }
+void AudioSound(double run_start_ms, double start_frame, double end_frame, int frequency_hz) {
+  hairylark_audio_sound(run_start_ms, start_frame, end_frame, frequency_hz);
 }
-void AudioSilence(double from_frame) { hairylark_audio_silence(from_frame); }
+void AudioSilence(double from_ms) { hairylark_audio_silence(from_ms); }
 
 }  // namespace hairylark::page

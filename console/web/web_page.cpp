@@ -1,6 +1,7 @@
 #include "hairylark/web_page.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "hairylark/cp437.h"
@@ -66,7 +67,11 @@ WebPage::WebPage(const Font& font, const Settings& settings, WebClock& clock,
       renderer_(font),
       pace_(clock, settings.pace, kPcFrameNs) {
   const Picture& picture = renderer_.picture();
-  page::Attach(picture.rgba.data(), picture.width_px, picture.height_px);
+  std::array<char32_t, 256> glyphs{};
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    glyphs[code] = Cp437Glyph(static_cast<std::uint8_t>(code));
+  }
+  page::Attach(picture.rgba.data(), picture.width_px, picture.height_px, glyphs.data());
 }
 
 void WebPage::Show(const Screen& screen, const ScreenChanges& changes) {

@@ -311,10 +311,7 @@ class WindowDisplay::Window {
       problem = SdlProblem("the window cannot be drawn");
       return false;
     }
-    texture_.reset(SDL_CreateTexture(window_renderer_.get(), SDL_PIXELFORMAT_RGBA32,
-                                     SDL_TEXTUREACCESS_STREAMING, picture.width_px,
-                                     picture.height_px));
-    if (!texture_) {
+    if (!Refit()) {
       problem = SdlProblem("the window cannot be drawn");
       return false;
     }
@@ -392,11 +389,12 @@ class WindowDisplay::Window {
     Service();
   }
 
-  PageScale Scale() const {
+  PageFit Scale() const {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(window_renderer_.get(), &width, &height);
-    return FitPicture(width, height, renderer_.picture().width_px, renderer_.picture().height_px);
+    return FitPage(width, height, renderer_.picture().width_px, renderer_.picture().height_px,
+                   options_.scale);
   }
 
  private:
@@ -421,13 +419,34 @@ class WindowDisplay::Window {
       return;
     }
     const Picture& picture = renderer_.picture();
-    const SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
-    const std::size_t first =
-        (static_cast<std::size_t>(changed.y) * static_cast<std::size_t>(picture.width_px) +
-         static_cast<std::size_t>(changed.x)) *
-        4;
-    SDL_UpdateTexture(texture_.get(), &area, picture.rgba.data() + first, picture.width_px * 4);
+    Upload(ScaledDamage(fit_, picture.width_px, picture.height_px, changed));
     frame_pending_ = true;
+  }
+
+  // The picture as the window's size shows it (page_scale.h), in a texture
+  // of that size; false when the texture cannot be made.
+  bool Refit() {
+    const PageFit fit = Scale();
+    if (texture_ && fit == fit_) {
+      return true;
+    }
+    fit_ = fit;
+    scaled_ = Picture(fit.width, fit.height);
+    texture_.reset(SDL_CreateTexture(window_renderer_.get(), SDL_PIXELFORMAT_RGBA32,
+                                     SDL_TEXTUREACCESS_STREAMING, fit.width, fit.height));
+    Upload(PixelRect{0, 0, fit.width, fit.height});
+    return texture_ != nullptr;
+  }
+
+  void Upload(const PixelRect& area) {
+    if (!texture_ || area.Empty()) {
+      return;
+    }
+    const std::span<std::uint8_t> first =
+        std::span(scaled_.rgba).subspan(scaled_.Offset(area.x, area.y));
+    ScalePicture(renderer_.picture(), fit_, area, first, fit_.width);
+    const SDL_Rect rect{area.x, area.y, area.width, area.height};
+    SDL_UpdateTexture(texture_.get(), &rect, first.data(), fit_.width * 4);
   }
 
   // At most one frame for each frame of the PC's display.
@@ -447,10 +466,8 @@ class WindowDisplay::Window {
     const Rgb border = kPcPalette[static_cast<std::size_t>(page_.border & 0x0F)];
     SDL_SetRenderDrawColor(window_renderer_.get(), border.red, border.green, border.blue, 0xFF);
     SDL_RenderClear(window_renderer_.get());
-    const Picture& picture = renderer_.picture();
-    const PageScale scale = Scale();
-    const SDL_Rect target{scale.x, scale.y, picture.width_px * scale.horizontal,
-                          picture.height_px * scale.vertical};
+    Refit();
+    const SDL_Rect target{fit_.x, fit_.y, fit_.width, fit_.height};
     SDL_RenderCopy(window_renderer_.get(), texture_.get(), nullptr, &target);
   }
 
@@ -528,6 +545,8 @@ class WindowDisplay::Window {
   std::unique_ptr<SDL_Window, DestroyWindow> window_;
   std::unique_ptr<SDL_Renderer, DestroyRenderer> window_renderer_;
   std::unique_ptr<SDL_Texture, DestroyTexture> texture_;
+  PageFit fit_{};
+  Picture scaled_;
   bool nobody_watches_ = false;
   bool frame_pending_ = false;
   bool presented_once_ = false;
@@ -584,7 +603,7 @@ Picture WindowDisplay::Screenshot() {
 void WindowDisplay::Resize(int width_px, int height_px) {
   window_->Resize(width_px, height_px);
 }
-PageScale WindowDisplay::Scale() const {
+PageFit WindowDisplay::Scale() const {
   return window_->Scale();
 }
 
@@ -602,6 +621,7 @@ std::optional<WindowDevices> OpenSdlWindow(std::string_view title, const Setting
   options.title = std::string(title);
   options.blink = settings.blink;
   options.pace = settings.pace;
+  options.scale = settings.scale;
   std::unique_ptr<WindowDisplay> display =
       WindowDisplay::Open(*font, options, clock, interrupts, problem);
   if (!display) {

@@ -93,6 +93,7 @@ TEST(SettingsTest, EachVariableTakesItsValues) {
                                   {"HAIRYLARK_PACE", "off"},
                                   {"HAIRYLARK_AUDIO", "wav:/tmp/out dir/tune.wav"},
                                   {"HAIRYLARK_DISPLAY", "window"},
+                                  {"HAIRYLARK_SCALE", "whole"},
                                   {"NO_COLOR", "1"}},
                                  warnings);
   EXPECT_EQ(settings.blink, BlinkMode::kTerminal);
@@ -100,6 +101,7 @@ TEST(SettingsTest, EachVariableTakesItsValues) {
   EXPECT_EQ(settings.audio, AudioMode::kWav);
   EXPECT_EQ(settings.wav_path, "/tmp/out dir/tune.wav");
   EXPECT_EQ(settings.display, DisplayMode::kWindow);
+  EXPECT_EQ(settings.scale, ScaleMode::kWhole);
   EXPECT_TRUE(settings.no_colour);
   EXPECT_EQ(warnings, "");
 
@@ -115,6 +117,8 @@ TEST(SettingsTest, ValuesAreMatchedIgnoringCase) {
   EXPECT_EQ(Read({{"HAIRYLARK_PACE", "OFF"}}, warnings).pace, PaceMode::kOff);
   EXPECT_EQ(Read({{"HAIRYLARK_AUDIO", "Off"}}, warnings).audio, AudioMode::kOff);
   EXPECT_EQ(Read({{"HAIRYLARK_DISPLAY", "WINDOW"}}, warnings).display, DisplayMode::kWindow);
+  EXPECT_EQ(Read({{"HAIRYLARK_SCALE", "Whole"}}, warnings).scale, ScaleMode::kWhole);
+  EXPECT_EQ(Read({{"HAIRYLARK_SCALE", "sharp"}}, warnings).scale, ScaleMode::kSharp);
   const Settings wav = Read({{"HAIRYLARK_AUDIO", "WAV:/tmp/Tune.wav"}}, warnings);
   EXPECT_EQ(wav.audio, AudioMode::kWav);
   EXPECT_EQ(wav.wav_path, "/tmp/Tune.wav") << "the path as it was written";
@@ -171,6 +175,8 @@ TEST(SettingsTest, ABadValueWarnsOnceAndKeepsTheDefault) {
       {"HAIRYLARK_DISPLAY", "tty",
        "HAIRYLARK_DISPLAY: unknown value \"tty\"; accepted values: terminal, window; using "
        "terminal\n"},
+      {"HAIRYLARK_SCALE", "smooth",
+       "HAIRYLARK_SCALE: unknown value \"smooth\"; accepted values: sharp, whole; using sharp\n"},
   };
   for (const Case& c : cases) {
     std::string warnings;
@@ -181,6 +187,7 @@ TEST(SettingsTest, ABadValueWarnsOnceAndKeepsTheDefault) {
     EXPECT_EQ(settings.pace, defaults.pace);
     EXPECT_EQ(settings.audio, defaults.audio);
     EXPECT_EQ(settings.display, defaults.display);
+    EXPECT_EQ(settings.scale, defaults.scale);
     EXPECT_EQ(settings.colour, defaults.colour);
   }
 }

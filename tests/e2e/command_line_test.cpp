@@ -113,7 +113,7 @@ TEST(CommandLineTest, HelpSaysWhatTheProgramIsItsKeysAndItsSettings) {
   const std::vector<std::string> everyone = {
       "-h, --help",        "-V, --version",   "--window",       "HAIRYLARK_COLOUR",
       "HAIRYLARK_COLOR",   "HAIRYLARK_BLINK", "HAIRYLARK_PACE", "HAIRYLARK_AUDIO",
-      "HAIRYLARK_DISPLAY", "NO_COLOR",        "Ctrl-C"};
+      "HAIRYLARK_DISPLAY", "HAIRYLARK_SCALE", "NO_COLOR",       "Ctrl-C"};
   struct Case {
     std::string program;
     std::vector<std::string> says;

@@ -219,5 +219,35 @@ TEST(TunePlayerTest, AnOutputHearsOfEachSoundAsItIsQueuedAheadOfItsStart) {
   }
 }
 
+// An output heard later than it is handed a sound (the browser's audio)
+// asks for a lead: each new run starts that much after it is asked for, and
+// so does everything the program times by the tune; sounds appended to a
+// run that goes on keep their place.
+TEST(TunePlayerTest, ANewRunStartsTheOutputsLeadAfterItIsAskedFor) {
+  class LateOutput : public RecordedTones {
+   public:
+    std::int64_t StartLeadNs() override { return 30 * kMs; }
+  };
+  SimulatedClock clock;
+  LateOutput tones;
+  TunePlayer player(clock, tones, PlaybackTimer::kPlayerCalls);
+  const auto wait = [&clock](std::int64_t ns) { clock.SleepUntil(ns); };
+  clock.SleepUntil(100 * kMs);
+  ASSERT_TRUE(player.Play("MFMLT255L64CC", wait));
+  // Foreground: it returns once the run, 30 ms late, has played out.
+  EXPECT_EQ(clock.MonotonicNs(), 130 * kMs + TicksToNs(14));
+  ASSERT_TRUE(player.Play("MBMLT255L64C", wait));
+  ASSERT_TRUE(player.Play("MBMLT255L64C", wait));
+  clock.SleepUntil(400 * kMs);
+  static_cast<void>(player.Waiting());
+  const std::vector<ScheduledSound> started = Started(tones);
+  ASSERT_EQ(started.size(), 4U);
+  EXPECT_EQ(started[0].StartNs(), 130 * kMs);
+  EXPECT_EQ(started[1].StartNs(), 130 * kMs + TicksToNs(7));
+  const std::int64_t second_run_ns = 130 * kMs + TicksToNs(14) + 30 * kMs;
+  EXPECT_EQ(started[2].StartNs(), second_run_ns);
+  EXPECT_EQ(started[3].StartNs(), second_run_ns + TicksToNs(7)) << "appended, no lead";
+}
+
 }  // namespace
 }  // namespace hairylark

@@ -230,3 +230,92 @@ export function ProcessTreeCpuSeconds(rootPid) {
   }
   return ticks / ticksPerSecond;
 }
+
+// Compares a part of a screenshot (PNG bytes, the screen's own pixels) with
+// a picture (a PNG file on the page's origin) of the part's size: null when
+// every pixel is the same, else how many differ and the first of them.
+// `page` is any page of the origin; it decodes both.
+export async function CompareScreenshot(page, screenshot, part, url) {
+  return page.evaluate(async (shot, region, pictureUrl) => {
+    const decode = async (blob) => {
+      const bitmap = await createImageBitmap(blob, {
+        colorSpaceConversion: 'none', premultiplyAlpha: 'none',
+      });
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      canvas.drawImage(bitmap, 0, 0);
+      return canvas;
+    };
+    const bytes = Uint8Array.from(atob(shot), (character) => character.charCodeAt(0));
+    const shown = (await decode(new Blob([bytes], { type: 'image/png' })))
+      .getImageData(region.x, region.y, region.width, region.height);
+    const picture = await decode(await (await fetch(pictureUrl)).blob());
+    if (picture.canvas.width !== region.width || picture.canvas.height !== region.height) {
+      return `the picture is ${picture.canvas.width} x ${picture.canvas.height}, ` +
+             `the part ${region.width} x ${region.height}`;
+    }
+    const expected = picture.getImageData(0, 0, region.width, region.height);
+    let first = null;
+    let differing = 0;
+    for (let at = 0; at < shown.data.length; at += 4) {
+      if (shown.data[at] !== expected.data[at] || shown.data[at + 1] !== expected.data[at + 1] ||
+          shown.data[at + 2] !== expected.data[at + 2]) {
+        differing += 1;
+        if (first === null) {
+          const pixel = at / 4;
+          first = `(${pixel % region.width}, ${Math.floor(pixel / region.width)}) is ` +
+                  `${shown.data.slice(at, at + 3).join(',')}, the picture has ` +
+                  `${expected.data.slice(at, at + 3).join(',')}`;
+        }
+      }
+    }
+    return differing === 0 ? null : `${differing} pixels differ, the first at ${first}`;
+  }, Buffer.from(screenshot).toString('base64'), part, url);
+}
+
+// Starts reading the page's audio clock against its own every few
+// milliseconds (window.hairylark.audioClock()), for AudioOffsets.
+export function SampleAudioClock(page) {
+  return page.evaluate(() => {
+    window.hairylarkClockReadings = [];
+    const read = () => {
+      const reading = window.hairylark.audioClock();
+      if (reading && reading.state === 'running' && reading.outputLatency > 0) {
+        window.hairylarkClockReadings.push(reading);
+      }
+      window.hairylarkClockTimer = setTimeout(read, 2);
+    };
+    read();
+  });
+}
+
+// When each tone of the run was heard, against the moment the program
+// started it, in milliseconds (+: heard late), from the readings of the
+// audio clock around that moment: a sound at context time t is heard when
+// the clock's present has moved on to t + its output latency (and its
+// base latency). The clock's present moves a block of frames at a time,
+// so the reading taken as a block began (the clock furthest ahead) counts.
+export async function AudioOffsets(page) {
+  const { sounds, readings } = await page.evaluate(() => {
+    clearTimeout(window.hairylarkClockTimer);
+    return { sounds: window.hairylark.sounds(), readings: window.hairylarkClockReadings };
+  });
+  const offsets = [];
+  for (const sound of sounds.filter((each) => each.frequencyHz > 0)) {
+    const near = readings.filter((reading) => Math.abs(reading.performanceMs - sound.programMs) < 500);
+    if (near.length === 0) {
+      offsets.push(null);
+      continue;
+    }
+    let best = near[0];
+    for (const reading of near) {
+      if (reading.contextSeconds - reading.performanceMs / 1000 >
+          best.contextSeconds - best.performanceMs / 1000) {
+        best = reading;
+      }
+    }
+    const latency = best.outputLatency + best.baseLatency;
+    const heardMs = best.performanceMs + (sound.startSeconds + latency - best.contextSeconds) * 1000;
+    offsets.push(heardMs - sound.programMs);
+  }
+  return { sounds, offsets };
+}

@@ -20,9 +20,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { createRequire } from 'node:module';
+
 import {
-  CompareCanvas, FindChromium, kAwaitsKeyMark, kRoot, LaunchChromium, LoadPuppeteer, Marks,
-  OpenPage, ScreenRows, Serve, Sleep, WaitForMarks,
+  AudioOffsets, CompareCanvas, CompareScreenshot, FindChromium, kAwaitsKeyMark,
+  kFirstCharactersMark, kRoot, LaunchChromium, LoadPuppeteer, Marks, OpenPage, SampleAudioClock,
+  ScreenRows, Serve, Sleep, WaitForMarks,
 } from './browser.mjs';
 
 const kWebBuild = path.resolve(kRoot, process.env.HAIRYLARK_WEB_BUILD || 'build-web');
@@ -32,6 +35,7 @@ const kTestPages = path.join(kWebBuild, 'web-tests');
 const kScreenPictures = path.join(kNativeBuild, 'tools', 'screen_pictures');
 const kScreenImage = path.join(kNativeBuild, 'tools', 'screen-image');
 
+const require = createRequire(import.meta.url);
 const chromium = FindChromium();
 const puppeteer = await LoadPuppeteer();
 const missing = [
@@ -87,7 +91,7 @@ before(async () => {
   // in front: the others must not be throttled as background tabs are.
   browser = await LaunchChromium(puppeteer, chromium, [
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows',
+    '--disable-backgrounding-occluded-windows', '--force-color-profile=srgb',
   ]);
 });
 
@@ -166,6 +170,7 @@ describe('HAIRYLAR', { concurrency: true }, () => {
   test('every page and the finished title page as the native renderer draws them, blinking; ' +
        'the tune\'s 64 sounds on their ticks; the end line and a rerun', async () => {
     const page = await Open('hairylar.html');
+    await SampleAudioClock(page);
     assert.match(await page.$eval('#status', (line) => line.textContent),
                  /Press a key to start the sound/);
     for (let number = 1; number <= 4; ++number) {
@@ -211,6 +216,24 @@ describe('HAIRYLAR', { concurrency: true }, () => {
                          (frame(want.startTick + want.ticks) - frame(want.startTick))) < 1e-6,
                 `sound ${index + 1}'s length`);
     }
+
+    // Each tone is heard within 10 ms of the moment the program starts it,
+    // by the audio clock and its latency, and no tone drifts from the
+    // others by 2 ms; each was scheduled before the clock reached it.
+    const { offsets } = await AudioOffsets(page);
+    assert.equal(offsets.length, 32);
+    assert.ok(offsets.every((offset) => offset !== null), 'the clock read around every tone');
+    for (const [index, offset] of offsets.entries()) {
+      assert.ok(Math.abs(offset) <= 10, `tone ${index + 1} heard ${offset.toFixed(1)} ms off`);
+    }
+    const drift = Math.max(...offsets) - Math.min(...offsets);
+    assert.ok(drift < 2, `the tones drift ${drift.toFixed(2)} ms over the show`);
+    for (const sound of sounds) {
+      assert.ok(sound.startSeconds >= sound.scheduledSeconds,
+                `a sound at ${sound.startSeconds} s scheduled at ${sound.scheduledSeconds} s`);
+    }
+    console.log(`tones heard ${Math.min(...offsets).toFixed(1)} to ${Math.max(...offsets).toFixed(1)} ms ` +
+                'from their moments');
 
     await Press(page, 'Space');
     assert.equal(await page.evaluate(() => window.hairylark.ended), 'normal');
@@ -393,6 +416,9 @@ describe('SEEDS', { concurrency: true }, () => {
     }
     await WaitForRow(page, 25, 'SCORE 001', 5000);
 
+    // Once the chirp (30 ms) is over, the round's end: its notes a run of
+    // their own.
+    await Sleep(200);
     await Press(page, 'Escape');
     await WaitForRow(page, 25, 'Your name:');
     await page.keyboard.type('ANX');
@@ -414,10 +440,12 @@ describe('SEEDS', { concurrency: true }, () => {
       .filter((sound) => sound.frequencyHz !== 0);
     assert.deepEqual(tones.map((tone) => tone.frequencyHz), [1200, 784, 659, 523]);
     // Each tone's ticks from the start of its run: the chirp's alone, the
-    // three notes' one after the other.
+    // three notes' one after the other. Each starts on its frame; the last
+    // of a run ends where the run's silence begins, within a frame of its
+    // own end.
     const ticks = [[0, 17], [0, 70], [70, 140], [140, 286]];
     for (const [index, [from, to]] of ticks.entries()) {
-      assert.ok(Math.abs(tones[index].durationSeconds * rate - (frames(to) - frames(from))) < 1e-6,
+      assert.ok(Math.abs(tones[index].durationSeconds * rate - (frames(to) - frames(from))) <= 1,
                 `tone ${index + 1} lasts ticks ${from} to ${to}`);
       const apart = (tones[index].startSeconds - tones[index === 0 ? 0 : 1].startSeconds) * rate;
       assert.ok(Math.abs(apart - frames(from)) < 1e-6,
@@ -541,23 +569,373 @@ describe('The page', { concurrency: true }, () => {
     assert.match(line, /“colour” is no setting/);
   });
 
-  test('the canvas is scaled by whole numbers of screen pixels, more down than across ' +
-       'once there is room, as on the PC\'s 4:3 monitor', async () => {
+  test('with scale=whole the canvas is scaled by whole numbers of screen pixels, more down ' +
+       'than across once there is room, as on the PC\'s 4:3 monitor', async () => {
     const cases = [
       { width: 800, height: 600, scale: 1, expected: [656, 416] },
-      { width: 700, height: 400, scale: 1, expected: [656, 416] },
+      { width: 700, height: 400, scale: 1, expected: [656, 416] },  // cut, as asked
       { width: 1400, height: 1000, scale: 1, expected: [1312, 832] },
       { width: 2100, height: 1800, scale: 1, expected: [1968, 1664] },
       // At two screen pixels to a CSS pixel: 3 x 4 of the screen's own.
       { width: 1400, height: 1000, scale: 2, expected: [984, 832] },
     ];
     for (const c of cases) {
-      const page = await Open('hairylar.html?audio=off', {
+      const page = await Open('hairylar.html?audio=off&scale=whole', {
         width: c.width, height: c.height, deviceScaleFactor: c.scale,
       });
+      await WaitForMarks(page, kAwaitsKeyMark, 1);
       const size = await page.$eval('#screen', (canvas) => [canvas.offsetWidth, canvas.offsetHeight]);
       assert.deepEqual(size, c.expected, `${c.width} x ${c.height} at ${c.scale}`);
       await page.close();
+    }
+  });
+});
+
+// The whole-number pairs of the PC's 4:3 monitor: down, for each across.
+const kVerticalFor = [0, 1, 2, 4, 5, 6, 7, 8, 10];
+const kPicture = { width: 656, height: 416 };
+
+// Where the page is on the screen, in the screen's own pixels, and the
+// room it has: the viewport less the rows under the picture.
+function Placement(page) {
+  return page.evaluate(() => {
+    const ratio = window.devicePixelRatio;
+    const shown = [...document.querySelectorAll('canvas')].find((canvas) => !canvas.hidden);
+    const box = shown.getBoundingClientRect();
+    const below = [...document.querySelectorAll('#bar, #strip')]
+      .filter((element) => !element.hidden);
+    // The picture's own size: the element may be up to a CSS pixel larger,
+    // with the border's colour, to end on a whole one.
+    const { width, height } = window.hairylark.fit();
+    return {
+      ratio,
+      x: Math.round(box.left * ratio), y: Math.round(box.top * ratio), width, height,
+      boxWidth: Math.round(box.width * ratio), boxHeight: Math.round(box.height * ratio),
+      roomWidth: Math.floor(innerWidth * ratio),
+      roomHeight: Math.floor((innerHeight - below.reduce((sum, element) => sum + element.offsetHeight, 0)) * ratio),
+      lowest: Math.max(...below.map((element) => element.getBoundingClientRect().bottom)),
+      viewport: [innerWidth, innerHeight],
+      scrolls: document.documentElement.scrollHeight > innerHeight ||
+               document.documentElement.scrollWidth > innerWidth,
+      fit: window.hairylark.fit(),
+    };
+  });
+}
+
+// The page lies whole inside the viewport, nothing scrolls, its scale is
+// the largest that fits (the largest whole number, unless the next one up
+// smoothed down to the room's width or height is larger both ways), and
+// its pixels are the native picture scaled the same way.
+async function ExpectFitted(page, screen, picture) {
+  const at = await Placement(page);
+  const name = `${screen.width} x ${screen.height} at ${screen.scale}`;
+  assert.ok(at.x >= 0 && at.y >= 0 && at.x + at.boxWidth <= at.roomWidth &&
+            at.y + at.boxHeight <= at.roomHeight, `${name}: inside, ${JSON.stringify(at)}`);
+  assert.ok(at.boxWidth - at.width < at.ratio && at.boxHeight - at.height < at.ratio &&
+            at.boxWidth >= at.width && at.boxHeight >= at.height, `${name}: ${JSON.stringify(at)}`);
+  assert.ok(at.lowest <= at.viewport[1] + 0.01, `${name}: the rows under it are on the screen`);
+  assert.equal(at.scrolls, false, `${name}: nothing scrolls`);
+  const [across, down] = screen.drawn;
+  const drawn = { width: kPicture.width * across, height: kPicture.height * down };
+  const fits = (h) => kPicture.width * h <= at.roomWidth && kPicture.height * kVerticalFor[h] <= at.roomHeight;
+  if (screen.whole) {
+    assert.deepEqual([at.width, at.height], [drawn.width, drawn.height], `${name}: whole`);
+    assert.equal(fits(across + 1), false, `${name}: the next whole number does not fit`);
+  } else {
+    assert.equal(fits(across), false, `${name}: drawn at a whole number that does not fit`);
+    assert.ok(across === 1 || fits(across - 1), `${name}: the next whole number up`);
+    const touches = screen.touches === 'width' ? at.width === at.roomWidth : at.height === at.roomHeight;
+    assert.ok(touches, `${name}: fills the room's ${screen.touches}, ${JSON.stringify(at)}`);
+    assert.ok(Math.abs(at.width / at.height - drawn.width / drawn.height) < 0.01,
+              `${name}: the shape of ${across} x ${down}`);
+  }
+  // The native picture at that scale (tools/screen_pictures --scaled).
+  const folder = `scaled-${at.width}x${at.height}-${across}x${down}`;
+  if (!fs.existsSync(path.join(natives, folder))) {
+    execFileSync(kScreenPictures, ['--board-dir', path.join(kNativeBuild, 'board'), '--scaled',
+                                   `${across},${down},${at.width},${at.height}`,
+                                   path.join(natives, folder)]);
+  }
+  const shot = await page.screenshot({ type: 'png' });
+  const difference = await CompareScreenshot(page, shot, at, `/native/${folder}/${picture}.png`);
+  assert.equal(difference, null, `${name}: ${difference}`);
+}
+
+// Phones, then the desktop's screens: the scale each must be at worked by
+// hand from the room the page leaves under the picture (its line, and on a
+// touch screen its key strip, about 90 CSS px).
+const kScreens = [
+  { width: 320, height: 480, scale: 1, touch: true, drawn: [1, 1], touches: 'width' },
+  { width: 390, height: 844, scale: 3, touch: true, drawn: [2, 2], touches: 'width' },
+  // The same phone turned: 2 x 2 fits, and 3 x 4 smoothed down to the
+  // height would be smaller.
+  { width: 844, height: 390, scale: 3, touch: true, drawn: [2, 2], whole: true },
+  { width: 1280, height: 800, scale: 1, drawn: [2, 2], touches: 'height' },
+  // 3 x 4 smoothed down to the height would be narrower than 2 x 2.
+  { width: 1920, height: 1080, scale: 1, drawn: [2, 2], whole: true },
+  { width: 3840, height: 2160, scale: 1, drawn: [5, 6], touches: 'height' },
+];
+
+function Viewport(screen) {
+  return { width: screen.width, height: screen.height, deviceScaleFactor: screen.scale,
+           isMobile: Boolean(screen.touch), hasTouch: Boolean(screen.touch) };
+}
+
+// A tap at a point of the picture (its own pixels, 656 x 416).
+async function TapPicture(page, x, y) {
+  const box = await page.evaluate(() => {
+    const shown = [...document.querySelectorAll('canvas')].find((canvas) => !canvas.hidden);
+    const { left, top, width, height } = shown.getBoundingClientRect();
+    return { left, top, width, height };
+  });
+  await page.touchscreen.tap(box.left + (x / kPicture.width) * box.width,
+                             box.top + (y / kPicture.height) * box.height);
+}
+
+// The middle of a cell (1-based row and column): 8 x 16 pixels each, inside
+// the border's 8.
+function TapCell(page, row, column) {
+  return TapPicture(page, 8 + (column - 1) * 8 + 4, 8 + (row - 1) * 16 + 8);
+}
+
+async function StripKeys(page) {
+  return page.$$eval('#strip button', (buttons) => buttons.filter((button) => button.offsetParent)
+    .map((button) => button.getAttribute('aria-label') || button.textContent));
+}
+
+async function TapStripKey(page, label) {
+  const buttons = await page.$$('#strip button');
+  for (const button of buttons) {
+    const name = await button.evaluate((element) => element.getAttribute('aria-label') || element.textContent);
+    if (name === label || name.startsWith(`${label} `)) {
+      await button.tap();
+      return;
+    }
+  }
+  assert.fail(`no strip key ${label}`);
+}
+
+// Taps and screenshots need a page in front (a tab behind it draws no
+// frames): these tests have a browser of their own and take turns.
+describe('On every screen', { concurrency: false }, () => {
+  let own = null;
+  before(async () => {
+    own = await LaunchChromium(puppeteer, chromium, ['--force-color-profile=srgb']);
+  });
+  after(async () => {
+    if (own) {
+      await own.close();
+    }
+  });
+  const Open = async (name, viewport) => {
+    const page = await OpenPage(own, Url(name), viewport);
+    await page.bringToFront();
+    return page;
+  };
+
+  test('the page fits each screen whole, at the largest scale, with the native picture\'s ' +
+       'pixels scaled the same way; it is fitted anew when the phone is turned', async () => {
+    for (const screen of kScreens) {
+      if (screen.width === 844) {
+        continue;  // the turned phone, below
+      }
+      const page = await Open('hairylar.html?audio=off', Viewport(screen));
+      await WaitForMarks(page, kAwaitsKeyMark, 1);
+      await ExpectFitted(page, screen, 'show-page-1');
+      if (screen.width === 390) {
+        const turned = kScreens.find((other) => other.width === 844);
+        const before = await page.evaluate(() => window.hairylark.fit());
+        await page.setViewport(Viewport(turned));
+        await page.waitForFunction((old) => window.hairylark.fit().width !== old.width, {}, before);
+        await ExpectFitted(page, turned, 'show-page-1');
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
+  });
+
+  test('scale=whole keeps whole numbers where a sharp scale would fill more', async () => {
+    const page = await Open('hairylar.html?audio=off&scale=whole', Viewport(kScreens[3]));
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    await ExpectFitted(page, { ...kScreens[3], drawn: [1, 1], whole: true }, 'show-page-1');
+    await page.close();
+  });
+
+  test('HAIRYLAR on a touch screen: a tap is a key and starts the sound; the strip has the ' +
+       'Break key and the keyboard\'s; a desktop has no strip', async () => {
+    const page = await Open('hairylar.html', Viewport(kScreens[1]));
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    assert.match(await page.$eval('#status', (line) => line.textContent), /Tap the page/);
+    assert.deepEqual(await StripKeys(page), ['Break (Ctrl+Break)', 'Keyboard']);
+    await TapPicture(page, 300, 200);
+    await WaitForMarks(page, kAwaitsKeyMark, 2);
+    assert.doesNotMatch(await page.$eval('#status', (line) => line.textContent), /start the sound/);
+    assert.notEqual(await page.evaluate(() => window.hairylark.audioClock()), null, 'audio started');
+    await ExpectNativePicture(page, 'show-page-2');
+    await TapPicture(page, 10, 400);
+    await WaitForMarks(page, kAwaitsKeyMark, 3);
+    await ExpectNativePicture(page, 'show-page-3', { blinks: true });
+    await page.close();
+
+    const desktop = await Open('hairylar.html?audio=off');
+    assert.deepEqual(await StripKeys(desktop), []);
+    await desktop.close();
+  });
+
+  test('the strip\'s Break key breaks once the next key has come: *Break*, the prompt, "break"',
+       async () => {
+    const page = await Open('hairylar.html?pace=off&audio=off', Viewport(kScreens[0]));
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    await TapStripKey(page, 'Break');
+    await TapPicture(page, 300, 200);
+    await WaitForMarks(page, kAwaitsKeyMark, 2);
+    const rows = await ScreenRows(page);
+    assert.match(rows[23], /^\*Break\*/);
+    assert.match(rows[24], /^Hit any key to return to system/);
+    await TapPicture(page, 300, 200);
+    assert.equal(await page.evaluate(() => window.hairylark.ended), 'break');
+  });
+
+  test('FLIPSIE on a touch screen: a tap on a square places a piece where its keys would; ' +
+       'the strip has A-L, 1-9 and Q; its Q ends it', async () => {
+    const page = await Open('flipsie.html', Viewport(kScreens[1]));
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    assert.deepEqual(await StripKeys(page), [
+      ...'ABCDEFGHIJKL', ...'123456789', 'Q', 'Break (Ctrl+Break)', 'Keyboard']);
+    await TapPicture(page, 300, 200);  // the title page's key
+    // The squares' screen columns and rows, as the board's keys name them.
+    const columns = { A: 13, C: 23, E: 33, F: 38, H: 48, J: 58, L: 68 };
+    const rows = { 1: 5, 2: 7, 4: 11, 5: 13, 6: 15, 7: 17, 9: 21 };
+    for (let move = 0; move < kBoardMoves.length; move += 2) {
+      await WaitForMarks(page, kAwaitsKeyMark, 2 + move);
+      await TapCell(page, rows[kBoardMoves[move + 1]], columns[kBoardMoves[move]]);
+    }
+    await WaitForMarks(page, kAwaitsKeyMark, 2 + kBoardMoves.length);
+    await ExpectNativePicture(page, 'board');
+    await TapStripKey(page, 'Q');
+    assert.equal(await page.evaluate(() => window.hairylark.ended), 'normal');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('SEEDS on a touch screen: the strip has the arrows, Esc, Enter, Y and N; its arrows ' +
+       'move the lark, its Esc ends the round', async () => {
+    const page = await Open('seeds.html?audio=off', Viewport(kScreens[1]));
+    await page.waitForFunction(() => String.fromCharCode(...window.hairylark.cells()
+      .slice(24 * 80, 25 * 80).map((cell) => cell[0])).includes('SCORE'),
+    { polling: 20, timeout: 10000 });
+    assert.deepEqual(await StripKeys(page), [
+      'Left', 'Up', 'Down', 'Right', 'Esc', 'Enter', 'Y', 'N', 'Break (Ctrl+Break)', 'Keyboard']);
+    await TapStripKey(page, 'Up');
+    await TapStripKey(page, 'Left');
+    // From row 12, column 40 to row 11, column 39: the lark, CP437's 0x02.
+    await page.waitForFunction(() => window.hairylark.cells()[10 * 80 + 38][0] === 0x02,
+                               { polling: 20, timeout: 5000 });
+    await TapStripKey(page, 'Esc');
+    await page.waitForFunction(() => String.fromCharCode(...window.hairylark.cells()
+      .slice(24 * 80, 25 * 80).map((cell) => cell[0])).includes('Your name:'),
+    { polling: 20, timeout: 5000 });
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('the strip\'s keyboard key opens the device\'s keyboard, whose text reaches the program',
+       async () => {
+    const page = await Open('tests/probe.html', Viewport(kScreens[1]));
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    await TapStripKey(page, 'Keyboard');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    await page.keyboard.sendCharacter('é');  // text, as an on-screen keyboard sends it
+    await WaitForMarks(page, kAwaitsKeyMark, 2);
+    assert.equal((await ScreenRows(page))[8].trimEnd(), '82');
+  });
+});
+
+// CP437 as Unicode, 0x00-0xFF (0x00 and 0xFF blanks).
+const kCp437 = ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼' +
+  ' !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂' +
+  'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀' +
+  'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ';
+
+async function ScreenAsText(page) {
+  const cells = await page.evaluate(() => window.hairylark.cells());
+  const rows = [];
+  for (let row = 0; row < 25; ++row) {
+    rows.push(cells.slice(row * 80, row * 80 + 80).map((cell) => kCp437[cell[0]]).join('').trimEnd());
+  }
+  return rows;
+}
+
+describe('Text for everyone', { concurrency: true }, () => {
+  test('the screen\'s rows as text, read out politely at each key wait and not as it changes; ' +
+       'the canvas has a role and a label', async () => {
+    assert.equal([...kCp437].length, 256);
+    const page = await Open('hairylar.html?audio=off');
+    await page.evaluate(() => {
+      window.textChanges = [];
+      new MutationObserver(() => window.textChanges.push(performance.now()))
+        .observe(document.getElementById('text'), { subtree: true, childList: true, characterData: true });
+    });
+    for (let number = 1; number <= 5; ++number) {
+      await WaitForMarks(page, kAwaitsKeyMark, number, 60000);
+      const shown = await page.$$eval('#text > div', (rows) => rows.map((row) => row.textContent));
+      assert.deepEqual(shown, await ScreenAsText(page), `key wait ${number}`);
+      await Press(page, 'Space');
+    }
+    assert.equal(await page.$eval('#text', (element) => element.getAttribute('aria-live')), 'polite');
+    // Each change came with a key wait's mark, none in between.
+    const { changes, waits } = await page.evaluate(() => ({
+      changes: window.textChanges,
+      waits: performance.getEntriesByName('hairylark-awaits-key').map((mark) => mark.startTime),
+    }));
+    assert.ok(changes.length >= 5 && changes.length <= waits.length, `${changes.length} changes`);
+    for (const at of changes) {
+      assert.ok(waits.some((wait) => Math.abs(wait - at) < 20), `a change at ${at} ms, no key wait then`);
+    }
+    // Visually hidden, yet text one can select.
+    const look = await page.$eval('#text', (element) => {
+      const style = getComputedStyle(element);
+      return { width: element.getBoundingClientRect().width, select: style.userSelect, display: style.display };
+    });
+    assert.ok(look.width <= 1 && look.display !== 'none' && look.select !== 'none', JSON.stringify(look));
+    for (const id of ['screen', 'view']) {
+      const label = await page.$eval(`#${id}`, (canvas) => [canvas.getAttribute('role'), canvas.getAttribute('aria-label')]);
+      assert.deepEqual(label, ['img', 'HAIRYLAR\'s screen; its text follows']);
+    }
+  });
+
+  test('Copy text copies the screen as Unicode text, the board\'s lines too', async () => {
+    const page = await Open('flipsie.html');
+    await browser.defaultBrowserContext().overridePermissions(site.origin, ['clipboard-read',
+      'clipboard-write', 'clipboard-sanitized-write']);
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    await Press(page, 'Space');
+    await WaitForMarks(page, kAwaitsKeyMark, 2);
+    await page.bringToFront();
+    await page.click('#copy');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const rows = await ScreenAsText(page);
+    assert.equal(copied, `${rows.join('\n')}\n`);
+    assert.match(copied, /[─═│║┌╔]/u, 'the board\'s lines as box drawing characters');
+  });
+
+  test('axe-core finds no violations on any page, with and without the touch strip', async () => {
+    const pages = fs.readdirSync(kPages).filter((name) => name.endsWith('.html'));
+    assert.ok(pages.length >= 3, pages.join(', '));
+    for (const name of pages) {
+      for (const screen of [kScreens[3], kScreens[1]]) {
+        const page = await Open(name, Viewport(screen));
+        if (name === 'seeds.html') {
+          // SEEDS polls for keys while its round runs and waits for none.
+          await WaitForMarks(page, kFirstCharactersMark, 1);
+        } else if (name !== 'index.html') {
+          await WaitForMarks(page, kAwaitsKeyMark, 1);
+        }
+        await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+        const violations = await page.evaluate(async () => (await window.axe.run()).violations
+          .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(' ')}`));
+        assert.deepEqual(violations, [], `${name} at ${screen.width} x ${screen.height}`);
+        await page.close();
+      }
     }
   });
 });

@@ -28,7 +28,7 @@ class WindowTest : public ::testing::Test {
 
   void SetUp() override { Open(PaceMode::kOff); }
 
-  void Open(PaceMode pace) {
+  void Open(PaceMode pace, ScaleMode scale = ScaleMode::kSharp) {
     keys_.reset();
     window_.reset();
     std::string problem;
@@ -38,28 +38,34 @@ class WindowTest : public ::testing::Test {
     WindowOptions options;
     options.title = "window test";
     options.pace = pace;
+    options.scale = scale;
     window_ = WindowDisplay::Open(font_, options, clock_, interrupts_, problem);
     ASSERT_TRUE(window_) << problem;
     keys_ = window_->Keys();
   }
 
   // The screenshot must show the picture at the window's scale and place,
-  // and the border colour all around it.
+  // as the pictures' scaling draws it (a whole-number scale: each pixel
+  // repeated), and the border colour all around it.
   void ExpectWindowShows(const Picture& expected, int border) {
     const Picture shot = window_->Screenshot();
-    const PageScale scale = window_->Scale();
+    const PageFit fit = window_->Scale();
+    Picture scaled(fit.width, fit.height);
+    ScalePicture(expected, fit, PixelRect{0, 0, fit.width, fit.height}, scaled.rgba, fit.width);
+    const bool whole = fit.Whole(expected.width_px, expected.height_px);
     const Rgb border_rgb = testing::PcColour(border);
     int differing = 0;
     for (int y = 0; y < shot.height_px; ++y) {
       for (int x = 0; x < shot.width_px; ++x) {
-        const int picture_x = x - scale.x;
-        const int picture_y = y - scale.y;
-        const bool inside = picture_x >= 0 && picture_y >= 0 &&
-                            picture_x < expected.width_px * scale.horizontal &&
-                            picture_y < expected.height_px * scale.vertical;
-        const Rgb want = inside
-                             ? expected.At(picture_x / scale.horizontal, picture_y / scale.vertical)
-                             : border_rgb;
+        const int picture_x = x - fit.x;
+        const int picture_y = y - fit.y;
+        const bool inside =
+            picture_x >= 0 && picture_y >= 0 && picture_x < fit.width && picture_y < fit.height;
+        Rgb want = border_rgb;
+        if (inside) {
+          want = whole ? expected.At(picture_x / fit.horizontal, picture_y / fit.vertical)
+                       : scaled.At(picture_x, picture_y);
+        }
         if (!(shot.At(x, y) == want) && ++differing <= 5) {
           ADD_FAILURE() << "window pixel " << x << "," << y << " differs";
         }
@@ -113,17 +119,40 @@ TEST_F(WindowTest, ShowsEveryGlyphInEveryColourInBothBlinkPhases) {
   }
 }
 
-TEST_F(WindowTest, ScalesByWholeNumbersWhenResized) {
-  Screen screen = EveryGlyphInEveryColour()[0];
-  window_->Show(screen, screen.TakeChanges());
-  const PageContent page = PageContent::Of(screen);
-  const Picture expected = RenderPage(font_, page, BlinkPhaseAt(clock_.MonotonicNs()));
-  window_->Resize(2000, 1700);
-  EXPECT_EQ(window_->Scale(), (PageScale{3, 4, 16, 18}));
-  ExpectWindowShows(expected, page.border);
-  window_->Resize(700, 450);
-  EXPECT_EQ(window_->Scale(), (PageScale{1, 1, 22, 17}));
-  ExpectWindowShows(expected, page.border);
+TEST_F(WindowTest, FillsTheWindowWhenResizedSharplyOrByWholeNumbersOnly) {
+  struct Case {
+    ScaleMode mode;
+    int width;
+    int height;
+    PageFit fit;
+  };
+  // The whole numbers where they fill the window best; between them the
+  // next whole number up, smoothed down to fill it (1880 = 1968 * 1590 /
+  // 1664); HAIRYLARK_SCALE=whole keeps the largest whole number.
+  const Case cases[] = {
+      {ScaleMode::kSharp, 2000, 1700, {3, 4, 1968, 1664, 16, 18}},
+      {ScaleMode::kSharp, 700, 450, {2, 2, 700, 443, 0, 3}},
+      {ScaleMode::kSharp, 2000, 1590, {3, 4, 1880, 1590, 60, 0}},
+      {ScaleMode::kSharp, 1280, 800, {2, 2, 1261, 800, 9, 0}},
+      {ScaleMode::kWhole, 1280, 800, {1, 1, 656, 416, 312, 192}},
+  };
+  for (const Case& c : cases) {
+    Open(PaceMode::kOff, c.mode);
+    Screen screen = EveryGlyphInEveryColour()[0];
+    window_->Show(screen, screen.TakeChanges());
+    const PageContent page = PageContent::Of(screen);
+    const Picture expected = RenderPage(font_, page, BlinkPhaseAt(clock_.MonotonicNs()));
+    window_->Resize(c.width, c.height);
+    EXPECT_EQ(window_->Scale(), c.fit) << c.width << " x " << c.height;
+    ExpectWindowShows(expected, page.border);
+    // A change is redrawn at that scale too.
+    screen.Locate(12, 40, 0);
+    screen.PrintLine("changed");
+    window_->Show(screen, screen.TakeChanges());
+    ExpectWindowShows(
+        RenderPage(font_, PageContent::Of(screen), BlinkPhaseAt(clock_.MonotonicNs())),
+        page.border);
+  }
 }
 
 struct SdlKey {

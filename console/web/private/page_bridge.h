@@ -12,8 +12,9 @@
 namespace hairylark::page {
 
 // The picture the page's canvas shows, width x height RGBA pixels; the
-// buffer stays where it is for the display's lifetime.
-void Attach(const std::uint8_t* rgba, int width, int height);
+// buffer stays where it is for the display's lifetime. `glyphs` are the
+// 256 Unicode characters the CP437 codes show as, for the screen's text.
+void Attach(const std::uint8_t* rgba, int width, int height, const char32_t* glyphs);
 // Copies a rectangle of the picture to the canvas.
 void Draw(int x, int y, int width, int height);
 // The 4000 bytes of the cells (code, attribute) and the cursor, for the
@@ -49,13 +50,17 @@ void Failed(const char* what);
 // The local time of day in milliseconds since midnight.
 double TimeOfDayMs();
 
-// The audio clock's sample rate, and the first frame at which a sound can
-// still be scheduled in time; -1 while the page has no running audio.
+// The audio clock's sample rate; 0 while the page has no audio.
 double AudioRate();
-double AudioFirstFrame();
-// A sound from one frame to another (frequency 0: silence), and silence
-// from a frame on: what was scheduled after it is cancelled.
-void AudioSound(double start_frame, double end_frame, int frequency_hz);
-void AudioSilence(double from_frame);
+// How long after now a sound handed to the audio can be heard at the
+// earliest: its latency, and the time it takes to wake when suspended.
+double AudioLeadMs();
+// A sound of the run that starts at run_start_ms on the page's clock
+// (performance.now()), from one sample frame to another counted from the
+// run's start (frequency 0: silence): the page plays it so that it is
+// heard then. And silence from a moment on: what was scheduled after it
+// is cancelled.
+void AudioSound(double run_start_ms, double start_frame, double end_frame, int frequency_hz);
+void AudioSilence(double from_ms);
 
 }  // namespace hairylark::page

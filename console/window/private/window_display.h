@@ -24,6 +24,7 @@ struct WindowOptions {
   std::string title = "HairyLark";
   BlinkMode blink = BlinkMode::kEmulate;  // kOff: blinking cells stay in their "on" phase
   PaceMode pace = PaceMode::kPc;
+  ScaleMode scale = ScaleMode::kSharp;  // kWhole: whole numbers only, however much room is left
 };
 
 class WindowDisplay : public Display {
@@ -52,7 +53,8 @@ class WindowDisplay : public Display {
   Picture Screenshot();
   // Resizes the window as a user would; the page is fitted anew.
   void Resize(int width_px, int height_px);
-  PageScale Scale() const;
+  // How the page fills the window now.
+  PageFit Scale() const;
 
   class Window;
 

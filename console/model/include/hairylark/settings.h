@@ -17,6 +17,10 @@ enum class BlinkMode { kTerminal, kEmulate, kOff };
 enum class PaceMode { kPc, kOff };
 enum class AudioMode { kAuto, kOff, kWav };
 enum class DisplayMode { kTerminal, kWindow };
+// How a window or a page fills its room with the picture: whole numbers
+// where they fill it best and sharp bilinear elsewhere, or whole numbers
+// only (console/pixels/include/hairylark/page_scale.h).
+enum class ScaleMode { kSharp, kWhole };
 // What the locale's character set lets a terminal show.
 enum class Charset { kUtf8, kAscii };
 
@@ -29,6 +33,7 @@ struct Settings {
   AudioMode audio = AudioMode::kAuto;
   std::string wav_path;  // for AudioMode::kWav
   DisplayMode display = DisplayMode::kTerminal;
+  ScaleMode scale = ScaleMode::kSharp;
   bool no_colour = false;  // NO_COLOR is set and not empty
   Charset charset = Charset::kUtf8;
   bool dumb_terminal = false;  // TERM=dumb: a terminal that cannot place its cursor

@@ -24,6 +24,11 @@ class ToneOutput {
   // it now, so that it starts on time whatever the program does meanwhile;
   // a later Silence cancels what has not sounded yet.
   virtual void Queued(const ScheduledSound& /*sound*/) {}
+  // How long after the moment it is asked for a new run can start and still
+  // be heard on time: an output that is heard later than it is handed a
+  // sound (the browser's audio, with its latency) gives the run that much
+  // lead, so that sound and picture stay in step from the first note on.
+  virtual std::int64_t StartLeadNs() { return 0; }
   // The sound starts now; its start and length are on the timeline.
   virtual void Start(const ScheduledSound& sound) = 0;
   // Silence from the given moment on: the tune has played out (the moment

@@ -44,9 +44,9 @@ class TuneQueue {
   bool Full() const { return count_ == kTuneQueueCapacity; }
 
   // Appends a sound (the queue must not be full). It starts when the sound
-  // before it ends, or at now_ns when nothing sounds by then. Returns where
-  // it was placed on the timeline.
-  ScheduledSound Append(const TuneSound& sound, std::int64_t now_ns);
+  // before it ends, or, when nothing sounds by now_ns, lead_ns after it, as
+  // the first of a new run. Returns where it was placed on the timeline.
+  ScheduledSound Append(const TuneSound& sound, std::int64_t now_ns, std::int64_t lead_ns = 0);
 
   // Playback's side: takes the first waiting sound once its start has come.
   std::optional<ScheduledSound> TakeDue(std::int64_t now_ns);

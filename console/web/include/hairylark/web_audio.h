@@ -1,8 +1,11 @@
 #pragma once
-// The tune through the page's Web Audio. Each sound is scheduled on the
-// audio clock as soon as it is queued, seconds ahead of its start, so that
-// it starts exactly on its tick whatever the page's timers do; a stop
-// cancels what has not sounded yet.
+// The tune through the page's Web Audio. Each sound is handed to the page
+// as soon as it is queued, ahead of its start, with the run's start on the
+// page's clock and its place in the run to the sample frame: the page
+// schedules it on the audio clock so that it is heard at the moment the
+// program starts it, its latency taken into account, whatever the page's
+// timers do. A new run starts the audio's lead after it is asked for. A
+// stop cancels what has not sounded yet.
 
 #include <cstdint>
 
@@ -15,12 +18,12 @@ class WebAudioOutput : public ToneOutput {
   void Queued(const ScheduledSound& sound) override;
   void Start(const ScheduledSound& /*sound*/) override {}
   void Silence(std::int64_t from_ns) override;
+  std::int64_t StartLeadNs() override;
 
  private:
-  // Where the run that goes on began, on the timeline and on the audio
-  // clock; no frame when it began before the page had audio.
+  // The run that goes on, and the audio clock's rate for it (0: the page
+  // had no audio when it began, and it stays silent).
   std::int64_t run_start_ns_ = -1;
-  double run_start_frame_ = -1;
   std::int64_t samples_per_second_ = 0;
 };
 

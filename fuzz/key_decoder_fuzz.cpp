@@ -6,9 +6,10 @@
 // has a deadline, 50 ms after its last byte; nothing ends before
 // its deadline; an Esc key comes only from the Esc's deadline; a byte
 // that starts nothing gives its key at once; no byte gives more than
-// three keys and no input more keys than bytes. And once more for a slow
-// typist, every byte 50 ms or more after the one before: then each byte is
-// exactly one key, known in advance.
+// three keys and no input more keys than bytes; the keys with their scan
+// codes are the same keys, and only one without a character has a code.
+// And once more for a slow typist, every byte 50 ms or more after the one
+// before: then each byte is exactly one key, known in advance.
 
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,9 @@ std::uint8_t KeyOfLoneByte(std::uint8_t byte) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   KeyDecoder decoder;
   std::string keys;
+  // The same bytes at the same times, with the keys' scan codes.
+  KeyDecoder scanning;
+  std::vector<hairylark::PcKey> scanned;
   std::int64_t now_ns = 0;
   std::int64_t last_byte_ns = 0;
   std::size_t bytes = 0;
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
       const State state = decoder.CurrentState();
       const std::size_t before = keys.size();
       decoder.Expire(now_ns, keys);
+      scanning.Expire(now_ns, scanned);
       if (!deadline || now_ns < *deadline) {
         FUZZ_CHECK(keys.size() == before && decoder.CurrentState() == state);
       } else {
@@ -71,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const bool was_escape = decoder.CurrentState() == State::kEscape;
     const std::size_t before = keys.size();
     decoder.Feed(byte, now_ns, keys);
+    scanning.Feed(byte, now_ns, scanned);
     last_byte_ns = now_ns;
     ++bytes;
     const std::string_view given(keys.data() + before, keys.size() - before);
@@ -90,6 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   FUZZ_CHECK(decoder.CurrentState() == State::kGround && !decoder.ReadingAnswer() &&
              !decoder.Deadline());
   FUZZ_CHECK(keys.size() <= bytes);
+  // The keys are the same either way; only a key without a character has a
+  // scan code.
+  scanning.Expire(now_ns + kWait, scanned);
+  FUZZ_CHECK(scanned.size() == keys.size());
+  for (std::size_t at = 0; at < scanned.size(); ++at) {
+    FUZZ_CHECK(scanned[at].code == static_cast<std::uint8_t>(keys[at]));
+    FUZZ_CHECK(scanned[at].code == 0x00 || scanned[at].scan_code == 0x00);
+  }
 
   // The slow typist.
   KeyDecoder slow;

@@ -14,8 +14,8 @@ constexpr std::string_view kAbout =
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const auto start =
-      hairylark::HandleCommandLine(argc, argv, {"hairylar", HAIRYLARK_VERSION, kAbout});
+  const auto start = hairylark::HandleCommandLine(
+      argc, argv, {"hairylar", HAIRYLARK_VERSION, kAbout, "hairylar(6)"});
   if (start.exit_status) {
     return *start.exit_status;
   }

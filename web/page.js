@@ -52,11 +52,53 @@
     'CapsLock', 'NumLock', 'ScrollLock', 'Symbol', 'SymbolLock', 'Dead', 'Process', 'Compose',
     'Pause',
   ]);
-  // The browser's own keys: reload, full screen, its tools.
-  const kBrowserKeys = new Set(['F5', 'F11', 'F12']);
-  // A key without a character (cursor, function, Home, PgUp, Alt
-  // combinations) gives the single key 0x00.
-  const kNoCharacter = 0x00;
+  // The browser's own keys: full screen, its tools.
+  const kBrowserKeys = new Set(['F11', 'F12']);
+  // The keys without a character, by the browser's name of each, with the
+  // PC's scan code; the program's console gives their Shift and Alt forms
+  // the PC's codes of those (console/model/include/hairylark/pc_keyboard.h).
+  const kScanCodes = {
+    F1: 0x3B, F2: 0x3C, F3: 0x3D, F4: 0x3E, F5: 0x3F,
+    F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44,
+    Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4B, ArrowRight: 0x4D,
+    End: 0x4F, ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52, Delete: 0x53,
+  };
+  const kShiftTabScanCode = 0x0F;
+  // What a key is to the module (console/web/private/page_bridge.h): a
+  // character's code point; kWithoutCharacter + the modifier (1 Shift, 3
+  // Alt) * 256 + the scan code for a key without one (scan code 0: a key
+  // the PC did not have); kAltWithCharacter + the code point for Alt with a
+  // character's key.
+  const kWithoutCharacter = 0x110000;
+  const kAltWithCharacter = 0x200000;
+  const kShift = 1;
+  const kAlt = 3;
+  // The keys without a character that a strip may hold, by the sign on
+  // each (STRIP in web/CMakeLists.txt): the arrows, Esc and Enter.
+  const kStripSigns = {
+    '\u2190': { key: kWithoutCharacter + kScanCodes.ArrowLeft, name: 'Left' },
+    '\u2191': { key: kWithoutCharacter + kScanCodes.ArrowUp, name: 'Up' },
+    '\u2192': { key: kWithoutCharacter + kScanCodes.ArrowRight, name: 'Right' },
+    '\u2193': { key: kWithoutCharacter + kScanCodes.ArrowDown, name: 'Down' },
+    '\u238B': { key: 0x1B, name: 'Esc' },
+    '\u23CE': { key: 0x0D, name: 'Enter' },
+  };
+
+  // The character of a key as the PC's keyboard named its keys, for Alt
+  // with it: the letter or digit on the key, whatever the layout makes of
+  // it with Alt.
+  function KeyCharacter(event) {
+    const named = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(event.code || '');
+    if (named) {
+      return (named[1] || named[2]).toLowerCase().codePointAt(0);
+    }
+    const symbols = { Minus: '-', Equal: '=' };
+    if (event.code in symbols) {
+      return symbols[event.code].codePointAt(0);
+    }
+    const characters = Array.from(event.key);
+    return characters.length === 1 ? characters[0].codePointAt(0) : 0;
+  }
 
   // The tune's sounds: square waves at the level of the console's own tone
   // output, with a ramp at each end so that they do not click, each
@@ -76,9 +118,10 @@
   const kLatencyGuessMs = 50;
   const kSettleMs = 40;
 
-  // What a key press is to the program: the break key, a character it types
-  // (the PC's control characters included; 0 for a key without one), or
-  // nothing; null when the key stays the browser's.
+  // What a key press is to the program: the break key, a key as the module
+  // takes it (a character, the PC's control characters included, or a key
+  // without one and its scan code), or nothing; null when the key stays the
+  // browser's.
   function ClassifyKey(event) {
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     if (event.ctrlKey && !altGraph &&
@@ -95,8 +138,16 @@
     if (kKeysGivingNothing.has(event.key)) {
       return {};
     }
-    if (event.altKey && !altGraph) {
-      return { character: kNoCharacter };
+    const alt = event.altKey && !altGraph;
+    if (event.key in kScanCodes) {
+      const modifier = alt ? kAlt : (event.shiftKey ? kShift : 0);
+      return { character: kWithoutCharacter + modifier * 256 + kScanCodes[event.key] };
+    }
+    if (alt) {
+      return { character: kAltWithCharacter + KeyCharacter(event) };
+    }
+    if (event.key === 'Tab' && event.shiftKey) {
+      return { character: kWithoutCharacter + kShiftTabScanCode };
     }
     if (event.key in kControlKeys) {
       return { character: kControlKeys[event.key] };
@@ -105,7 +156,7 @@
     if (characters.length === 1) {
       return { character: characters[0].codePointAt(0) };
     }
-    return { character: kNoCharacter };
+    return { character: kWithoutCharacter };
   }
 
   // The settings of the address as the console's environment; what is
@@ -930,10 +981,11 @@
   }
   if (hasTouch) {
     for (const key of kStripKeys) {
-      StripKey(key, '', () => {
+      const sign = kStripSigns[key];
+      StripKey(key, sign ? sign.name : '', () => {
         const run = Gesture();
         if (run) {
-          run.Type(key.codePointAt(0));
+          run.Type(sign ? sign.key : key.codePointAt(0));
         }
       });
     }

@@ -31,12 +31,53 @@ if(HAIRYLARK_HAS_PNG)
 endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/HairyLarkConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/HairyLarkConfig.cmake
-  INSTALL_DESTINATION ${HAIRYLARK_CMAKE_PACKAGE_DIR})
+  INSTALL_DESTINATION ${HAIRYLARK_CMAKE_PACKAGE_DIR}
+  PATH_VARS HAIRYLARK_SDL_MODULE_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/HairyLarkConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/HairyLarkConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/HairyLarkConfigVersion.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_module_place.cpp.in
   DESTINATION ${HAIRYLARK_CMAKE_PACKAGE_DIR} COMPONENT development)
+
+# The same package in the build tree, not installed: find_package(HairyLark)
+# with CMAKE_PREFIX_PATH naming the build folder gives its library, the
+# headers from the sources and the SDL2 module where the build made it.
+function(hairylark_build_tree_config)
+  set(HAIRYLARK_SDL_MODULE_DIR "${CMAKE_CURRENT_BINARY_DIR}/window")
+  configure_package_config_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/HairyLarkConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/HairyLarkConfig.cmake
+    INSTALL_DESTINATION ${PROJECT_BINARY_DIR} INSTALL_PREFIX ${PROJECT_BINARY_DIR}
+    PATH_VARS HAIRYLARK_SDL_MODULE_DIR)
+endfunction()
+hairylark_build_tree_config()
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/HairyLarkConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/sdl_module_place.cpp.in
+  ${PROJECT_BINARY_DIR}/sdl_module_place.cpp.in COPYONLY)
+set(build_tree_includes "")
+foreach(dir IN LISTS public_header_dirs)
+  get_filename_component(include_dir ${dir} DIRECTORY)
+  list(APPEND build_tree_includes ${include_dir})
+endforeach()
+if(BUILD_SHARED_LIBS)
+  set(build_tree_kind SHARED)
+  set(build_tree_links "")
+else()
+  set(build_tree_kind STATIC)
+  set(build_tree_links "${HAIRYLARK_CONSOLE_LINKS}")
+endif()
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/HairyLarkTargets.cmake CONTENT "\
+# HairyLark::console of the build tree ${PROJECT_BINARY_DIR}.
+if(NOT TARGET HairyLark::console)
+  add_library(HairyLark::console ${build_tree_kind} IMPORTED)
+  set_target_properties(HairyLark::console PROPERTIES
+    IMPORTED_LOCATION \"$<TARGET_FILE:hairylark_console>\"
+    INTERFACE_INCLUDE_DIRECTORIES \"${build_tree_includes}\"
+    INTERFACE_COMPILE_FEATURES cxx_std_20
+    INTERFACE_LINK_LIBRARIES \"${build_tree_links}\")
+endif()
+")
 
 # pkg-config: a static library's users link its dependencies too.
 set(HAIRYLARK_PC_REQUIRES "")

@@ -74,9 +74,13 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string HelpText(const ProgramIdentity& program) {
-  return "Usage: " + std::string(program.name) + " [OPTION]\n" + std::string(program.about) + "\n" +
-         OptionsHelp() + "\nSettings (environment variables, read at start):\n" + SettingsHelp() +
-         "\nSee " + std::string(program.name) + "(6) for more.\n";
+  std::string text = "Usage: " + std::string(program.name) + " [OPTION]\n" +
+                     std::string(program.about) + "\n" + OptionsHelp() +
+                     "\nSettings (environment variables, read at start):\n" + SettingsHelp();
+  if (!program.manual_page.empty()) {
+    text += "\nSee " + std::string(program.manual_page) + " for more.\n";
+  }
+  return text;
 }
 
 ProgramStart HandleCommandLine(int argc, const char* const argv[], const ProgramIdentity& program) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "hairylark/page_text_display.h"
 #include "hairylark/settings.h"
@@ -91,6 +93,44 @@ class StartMessages {
   bool held_ = true;  // until the program knows where its page goes
 };
 
+// What the program has to say while it runs (no sound where sound was
+// wanted): printed at once, or, while its page is drawn on the terminal
+// that standard error goes to, where a line would tear the page, once the
+// terminal has been given back. Said from the program's thread or from
+// playback's.
+class RunMessages {
+ public:
+  RunMessages() = default;
+  ~RunMessages() { Flush(); }
+  RunMessages(const RunMessages&) = delete;
+  RunMessages& operator=(const RunMessages&) = delete;
+
+  void HoldWhileThePageIsOnTheTerminal(bool hold) {
+    const std::lock_guard lock(mutex_);
+    held_ = hold;
+  }
+  void Say(const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    if (held_) {
+      text_ += text;
+    } else {
+      std::fputs(text.c_str(), stderr);
+    }
+  }
+  // Prints what was held: the terminal has been given back.
+  void Flush() {
+    const std::lock_guard lock(mutex_);
+    std::fputs(text_.c_str(), stderr);
+    text_.clear();
+    held_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+  bool held_ = false;
+};
+
 // A pause on the real clock that a termination request cuts short.
 void PauseForReading(Clock& clock, const Interrupts& interrupts, std::int64_t duration_ns) {
   const std::int64_t deadline = clock.MonotonicNs() + duration_ns;
@@ -99,10 +139,27 @@ void PauseForReading(Clock& clock, const Interrupts& interrupts, std::int64_t du
   }
 }
 
+// The sound device, or silence: where the SDL2 module is missing the first
+// sound says so in one line; no sound device quietly means silence.
+std::unique_ptr<ToneOutput> SoundDeviceOrSilence(RunMessages& said) {
+  std::string problem;
+  if (std::unique_ptr<ToneOutput> device = OpenSoundDevice(problem)) {
+    return device;
+  }
+  if (problem.empty()) {
+    return nullptr;
+  }
+  return std::make_unique<ExplainedSilence>(
+      "HAIRYLARK_AUDIO=auto: " + problem + "; the tune plays in silence\n",
+      [&said](const std::string& why) { said.Say(why); });
+}
+
 // The output HAIRYLARK_AUDIO asks for. When it cannot be had, a WAV file
-// that cannot be written says why in the start's messages; no sound device
-// quietly means silence. The timing is the same either way.
-std::unique_ptr<ToneOutput> OpenToneOutput(const Settings& settings, StartMessages& messages) {
+// that cannot be written says why in the start's messages, a missing SDL2
+// module at the first sound; no sound device quietly means silence. The
+// timing is the same either way.
+std::unique_ptr<ToneOutput> OpenToneOutput(const Settings& settings, StartMessages& messages,
+                                           RunMessages& said) {
   switch (settings.audio) {
     case AudioMode::kOff:
       break;
@@ -110,9 +167,10 @@ std::unique_ptr<ToneOutput> OpenToneOutput(const Settings& settings, StartMessag
       // The sound device opens beside the terminal's first page, which need
       // not wait for it. Not beside a window: SDL starts one part at a time.
       if (settings.display == DisplayMode::kTerminal) {
-        return std::make_unique<BackgroundOpenedOutput>(OpenSoundDevice);
+        return std::make_unique<BackgroundOpenedOutput>(
+            [&said] { return SoundDeviceOrSilence(said); });
       }
-      if (std::unique_ptr<ToneOutput> device = OpenSoundDevice()) {
+      if (std::unique_ptr<ToneOutput> device = SoundDeviceOrSilence(said)) {
         return device;
       }
       break;
@@ -135,11 +193,11 @@ struct Machine {
   // `window_asked_by` names what asked for the window, for the message when
   // there is none.
   Machine(std::string_view module_name, const Settings& settings, std::string_view window_asked_by,
-          StartMessages& messages)
+          StartMessages& messages, RunMessages& said)
       : output_is_console(isatty(STDOUT_FILENO) == 1),
         input_is_console(isatty(STDIN_FILENO) == 1),
         routing(interrupts),
-        tone_output(OpenToneOutput(settings, messages)),
+        tone_output(OpenToneOutput(settings, messages, said)),
         tune(clock, *tone_output, PlaybackTimer::kOwnThread) {
     // The window, when asked for and possible, is the console: its page
     // and its keyboard, whatever standard input and output are.
@@ -160,9 +218,11 @@ struct Machine {
     // A terminal that cannot place its cursor gets the page as text.
     const bool page_as_text = output_is_console && settings.dumb_terminal;
     const bool draws_on_terminal = output_is_console && !page_as_text;
-    if (messages.Flush() && draws_on_terminal && ErrorsGoToTheOutputTerminal()) {
+    const bool errors_tear_the_page = draws_on_terminal && ErrorsGoToTheOutputTerminal();
+    if (messages.Flush() && errors_tear_the_page) {
       PauseForReading(clock, interrupts, kStartMessagesReadingNs);
     }
+    said.HoldWhileThePageIsOnTheTerminal(errors_tear_the_page);
     if (draws_on_terminal || input_is_console) {
       terminal =
           std::make_unique<Terminal>(input_is_console ? STDIN_FILENO : -1,
@@ -222,10 +282,11 @@ int RunProgram(std::string_view module_name, const RunOptions& options,
   const Settings settings = ReadSettings(environment, warnings);
   messages.Add(warnings);
 
+  RunMessages said;
   ProgramEnd end;
   try {
     Machine machine(module_name, settings, options.window ? "--window" : "HAIRYLARK_DISPLAY=window",
-                    messages);
+                    messages, said);
     Console console(module_name,
                     ConsoleDevices{*machine.display, *machine.keys, machine.clock,
                                    machine.interrupts, machine.tune,
@@ -236,11 +297,13 @@ int RunProgram(std::string_view module_name, const RunOptions& options,
     }
   } catch (const std::exception& error) {
     messages.Flush();
+    said.Flush();
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(module_name.size()), module_name.data(),
                  error.what());
     return EXIT_FAILURE;
   }
   messages.Flush();
+  said.Flush();
   if (end.reason == EndReason::kSignal) {
     DieBySignal(end.signal_number);
   }

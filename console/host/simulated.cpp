@@ -34,35 +34,131 @@ void SimulatedClock::RunDueActions() {
 }
 
 void ScriptedKeys::Type(std::string_view keys, std::int64_t at_ns) {
-  auto position = std::upper_bound(
-      keys_.begin() + static_cast<std::ptrdiff_t>(next_), keys_.end(), at_ns,
-      [](std::int64_t at, const TimedKey& key) { return at < key.at_ns; });
-  std::vector<TimedKey> typed;
+  std::vector<PcKey> typed;
   for (const char key : keys) {
-    typed.push_back(TimedKey{at_ns, static_cast<std::uint8_t>(key)});
+    typed.push_back(PcKey{static_cast<std::uint8_t>(key), 0});
+  }
+  Add(typed, at_ns, -1);
+}
+
+void ScriptedKeys::Press(std::uint8_t scan_code, std::int64_t at_ns) {
+  Add({PcKey{0x00, scan_code}}, at_ns, -1);
+}
+
+void ScriptedKeys::TypeOnceShown(std::string_view text, std::string_view keys,
+                                 std::int64_t after_ns) {
+  std::vector<PcKey> typed;
+  for (const char key : keys) {
+    typed.push_back(PcKey{static_cast<std::uint8_t>(key), 0});
+  }
+  AddOnceShown(text, typed, after_ns);
+}
+
+void ScriptedKeys::PressOnceShown(std::string_view text, std::uint8_t scan_code,
+                                  std::int64_t after_ns) {
+  AddOnceShown(text, {PcKey{0x00, scan_code}}, after_ns);
+}
+
+void ScriptedKeys::Add(const std::vector<PcKey>& keys, std::int64_t at_ns, int cue) {
+  auto position = keys_.end();
+  if (cue < 0) {
+    position = std::upper_bound(
+        keys_.begin() + static_cast<std::ptrdiff_t>(std::max(next_, after_last_cue_)), keys_.end(),
+        at_ns, [](std::int64_t at, const TimedKey& key) { return at < key.at_ns; });
+  }
+  std::vector<TimedKey> typed;
+  typed.reserve(keys.size());
+  for (const PcKey& key : keys) {
+    typed.push_back(TimedKey{at_ns, key, cue});
   }
   keys_.insert(position, typed.begin(), typed.end());
+}
+
+void ScriptedKeys::AddOnceShown(std::string_view text, const std::vector<PcKey>& keys,
+                                std::int64_t after_ns) {
+  cues_.push_back(Cue{std::string(text), after_ns, std::nullopt});
+  Add(keys, 0, static_cast<int>(cues_.size()) - 1);
+  after_last_cue_ = keys_.size();
+}
+
+std::optional<std::int64_t> ScriptedKeys::DueNs(const TimedKey& key) {
+  if (key.cue >= 0) {
+    Cue& cue = cues_[static_cast<std::size_t>(key.cue)];
+    if (!cue.shown_at_ns && Shows(cue.text)) {
+      cue.shown_at_ns = clock_.MonotonicNs();
+    }
+  }
+  return KnownDueNs(key);
+}
+
+std::optional<std::int64_t> ScriptedKeys::KnownDueNs(const TimedKey& key) const {
+  if (key.cue < 0) {
+    return key.at_ns;
+  }
+  const Cue& cue = cues_[static_cast<std::size_t>(key.cue)];
+  if (!cue.shown_at_ns) {
+    return std::nullopt;
+  }
+  return *cue.shown_at_ns + cue.after_ns;
+}
+
+bool ScriptedKeys::Shows(std::string_view text) const {
+  if (screen_ == nullptr || text.empty()) {
+    return screen_ != nullptr;
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    std::string shown;
+    for (int column = 1; column <= kColumns; ++column) {
+      shown.push_back(static_cast<char>(screen_->Cell(row, column).code));
+    }
+    if (shown.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 KeyPoll ScriptedKeys::WaitForKey(std::int64_t max_wait_ns) {
   if (next_ == keys_.size()) {
     return KeyPoll{KeyPoll::Kind::kEndOfInput, 0};
   }
-  const std::int64_t now = clock_.MonotonicNs();
-  if (keys_[next_].at_ns > now) {
-    clock_.SleepUntil(std::min(now + max_wait_ns, keys_[next_].at_ns));
+  const std::optional<std::int64_t> due = DueNs(keys_[next_]);
+  if (!due) {
+    // Nothing draws while the program waits for a key: the text can no
+    // longer show, and no key will come.
+    return max_wait_ns > 0 ? KeyPoll{KeyPoll::Kind::kEndOfInput, 0}
+                           : KeyPoll{KeyPoll::Kind::kNone, 0};
   }
-  if (keys_[next_].at_ns <= clock_.MonotonicNs()) {
-    return KeyPoll{KeyPoll::Kind::kKey, keys_[next_++].key};
+  const std::int64_t now = clock_.MonotonicNs();
+  if (*due > now && max_wait_ns > 0) {
+    clock_.SleepUntil(std::min(now + max_wait_ns, *due));
+  }
+  if (*due <= clock_.MonotonicNs()) {
+    const PcKey key = keys_[next_++].key;
+    return KeyPoll{KeyPoll::Kind::kKey, key.code, key.scan_code};
   }
   return KeyPoll{KeyPoll::Kind::kNone, 0};
 }
 
 void ScriptedKeys::DiscardTypeAhead() {
   ++discards_;
-  while (next_ < keys_.size() && keys_[next_].at_ns <= clock_.MonotonicNs()) {
+  while (next_ < keys_.size()) {
+    const std::optional<std::int64_t> due = KnownDueNs(keys_[next_]);
+    if (!due || *due > clock_.MonotonicNs()) {
+      return;
+    }
     ++next_;
   }
+}
+
+std::vector<ScheduledSound> RecordedTones::TonesStarted() const {
+  std::vector<ScheduledSound> tones;
+  for (const Event& event : events_) {
+    if (event.kind == Event::Kind::kStart && event.sound.sound.kind == TuneSoundKind::kTone) {
+      tones.push_back(event.sound);
+    }
+  }
+  return tones;
 }
 
 void HeadlessDisplay::Show(const Screen& screen, const ScreenChanges& changes) {
@@ -75,10 +171,11 @@ void HeadlessDisplay::Show(const Screen& screen, const ScreenChanges& changes) {
 
 SimulatedMachine::SimulatedMachine(const SimulatedMachineOptions& options)
     : clock(options.time_of_day_ns),
-      console(options.module_name,
-              ConsoleDevices{display, keys, clock, interrupts, tune,
-                             options.output_redirected ? &output : nullptr,
-                             !options.input_redirected}) {}
+      console(options.module_name, ConsoleDevices{display, keys, clock, interrupts, tune,
+                                                  options.output_redirected ? &output : nullptr,
+                                                  !options.input_redirected}) {
+  keys.Watch(console.screen());
+}
 
 ProgramEnd SimulatedMachine::Run(const std::function<void(Console&)>& body) {
   return RunToEnd(console, body);

@@ -16,6 +16,8 @@ enum Operation : std::uint16_t {
   kOpReadKeys = 0x0006,
   kOpPauseSeconds = 0x0007,
   kOpPlayTune = 0x0008,
+  kOpInputLine = 0x0009,
+  kOpSound = 0x000A,
 };
 
 constexpr std::int64_t kKeyPollNs = 50 * kNanosPerMilli;
@@ -24,6 +26,23 @@ constexpr std::int64_t kPromptPauseNs = 500 * kNanosPerMilli;
 constexpr double kSecondsPerDay = 86'400.0;
 constexpr int kModuleNameWidth = 8;
 constexpr int kMaxKeysPerRead = 255;
+constexpr int kMaxLineLength = 255;
+
+constexpr std::uint8_t kNoCharacter = 0x00;
+constexpr std::uint8_t kBackspaceKey = 0x08;
+constexpr std::uint8_t kLineFeedKey = 0x0A;
+constexpr std::uint8_t kEnterKey = 0x0D;
+constexpr std::uint8_t kEscKey = 0x1B;
+
+// The random sequence: SplitMix64's steps (Steele, Lea and Flood, 2014),
+// whose output's top 24 bits make a float in [0, 1) exactly.
+std::uint64_t NextRandom(std::uint64_t& state) {
+  state += 0x9E3779B97F4A7C15ULL;
+  std::uint64_t mixed = state;
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+  return mixed ^ (mixed >> 31);
+}
 
 std::string FormatAddress(CodeAddress where) {
   char text[10];
@@ -81,6 +100,125 @@ void Console::PrintLine(std::string_view text) {
     devices_.redirected_output->Write(text);
     devices_.redirected_output->Write("\r\n");
   }
+}
+
+void Console::PrintText(std::string_view text) {
+  CheckTermination();
+  if (OutputIsConsole()) {
+    screen_.PrintText(text);
+    Flush();
+  } else {
+    devices_.redirected_output->Write(text);
+  }
+}
+
+std::string Console::ReadKeyIfAny() {
+  CheckBreak();
+  devices_.display.Idle(screen_);
+  const KeyPoll poll = devices_.keys.WaitForKey(0);
+  if (poll.kind == KeyPoll::Kind::kEndOfInput) {
+    End(EndReason::kEndOfInput);
+  }
+  if (poll.kind == KeyPoll::Kind::kNone) {
+    return "";
+  }
+  line_feed_may_follow_ = false;
+  return KeyText(poll);
+}
+
+std::string Console::ReadKey() {
+  CheckTermination();
+  const KeyPoll poll = NextKey();
+  if (poll.kind == KeyPoll::Kind::kEndOfInput) {
+    End(EndReason::kEndOfInput);
+  }
+  return KeyText(poll);
+}
+
+std::string Console::KeyText(const KeyPoll& poll) {
+  if (poll.key != kNoCharacter) {
+    return std::string(1, static_cast<char>(poll.key));
+  }
+  std::uint8_t scan_code = poll.scan_code;
+  if (!InputIsConsole()) {
+    const KeyPoll next = NextKey();
+    scan_code = next.kind == KeyPoll::Kind::kKey ? next.key : kNoCharacter;
+  }
+  return std::string{static_cast<char>(kNoCharacter), static_cast<char>(scan_code)};
+}
+
+std::string Console::InputLine(int max_length) {
+  CheckTermination();
+  if (max_length < 1 || max_length > kMaxLineLength) {
+    FailArgument(kOpInputLine);
+  }
+  const bool echoes = OutputIsConsole();
+  const bool cursor_was_visible = screen_.Cursor().visible;
+  const auto show = [this, echoes](auto&& change) {
+    if (echoes) {
+      change();
+      Flush();
+    }
+  };
+  show([this] { screen_.SetCursorVisible(true); });
+  const bool redirected = !InputIsConsole();
+  const bool line_feed_may_come = line_feed_may_follow_;
+  std::string line;
+  for (bool first = true;; first = false) {
+    const KeyPoll poll = NextKey(BreakInWait::kAtOnce);
+    if (poll.kind == KeyPoll::Kind::kEndOfInput) {
+      if (line.empty()) {
+        End(EndReason::kEndOfInput);
+      }
+      break;
+    }
+    const std::uint8_t key = poll.key;
+    if (first && line_feed_may_come && key == kLineFeedKey) {
+      continue;  // the rest of the line before's CR LF
+    }
+    if (key == kEnterKey || (redirected && key == kLineFeedKey)) {
+      line_feed_may_follow_ = redirected && key == kEnterKey;
+      break;
+    }
+    if (key == kNoCharacter) {
+      static_cast<void>(KeyText(poll));  // a redirected one's scan code goes with it
+    } else if (key == kBackspaceKey || key == kEscKey) {
+      do {
+        if (!line.empty()) {
+          line.pop_back();
+          show([this] { screen_.Backspace(); });
+        }
+      } while (key == kEscKey && !line.empty());
+    } else if (key >= 0x20 && static_cast<int>(line.size()) < max_length) {
+      line.push_back(static_cast<char>(key));
+      show([this, key] { screen_.PrintText(std::string(1, static_cast<char>(key))); });
+    }
+  }
+  show([this, cursor_was_visible] { screen_.SetCursorVisible(cursor_was_visible); });
+  return line;
+}
+
+void Console::Sound(int frequency_hz, float seconds) {
+  CheckTermination();
+  const bool in_range = devices_.tune.Sound(
+      frequency_hz, static_cast<double>(seconds),
+      [this](std::int64_t monotonic_ns) { WaitUntil(monotonic_ns, /*honour_break=*/true); });
+  if (!in_range) {
+    FailArgument(kOpSound);
+  }
+}
+
+float Console::Random() {
+  constexpr float kTwoToThe24 = 16'777'216.0F;
+  return static_cast<float>(NextRandom(random_state_) >> 40) / kTwoToThe24;
+}
+
+void Console::Randomize(std::uint32_t seed) {
+  random_state_ = seed;
+}
+
+void Console::SetErrorMessage(ErrorCode code, std::string_view message) {
+  error_messages_[static_cast<int>(code)] = std::string(message);
 }
 
 std::string Console::ReadKeys(int count) {
@@ -163,7 +301,9 @@ void Console::PlayTune(std::string_view mml) {
 void Console::StopTune() { devices_.tune.Stop(); }
 
 void Console::ReportFatalError(ErrorCode code, CodeAddress where) {
-  std::string line(ErrorMessage(code));
+  const auto own = error_messages_.find(static_cast<int>(code));
+  std::string line(own != error_messages_.end() ? std::string_view(own->second)
+                                                : ErrorMessage(code));
   line += " in line ";
   if (line_number_) {
     line += std::to_string(*line_number_) + " of ";
@@ -174,7 +314,7 @@ void Console::ReportFatalError(ErrorCode code, CodeAddress where) {
   WriteSystemText("\r\n" + line + "\r\n");
   StopTune();
   ClosingPrompt();
-  End(EndReason::kFatalError);
+  End(EndReason::kFatalError, code);
 }
 
 void Console::EndProgram() { End(EndReason::kNormal); }
@@ -189,11 +329,11 @@ void Console::StoreScreenBytes(int address, std::string_view bytes) {
   Flush();
 }
 
-void Console::End(EndReason reason) {
+void Console::End(EndReason reason, ErrorCode error_code) {
   StopTune();
   screen_.SetCursorVisible(true);
   Flush();
-  throw ProgramEnd{reason, 0};
+  throw ProgramEnd{reason, 0, error_code};
 }
 
 void Console::FailArgument(std::uint16_t operation) {
@@ -234,7 +374,7 @@ void Console::ClosingPrompt() {
   // key. One made during the pause is thrown away with the keys.
   devices_.keys.DiscardTypeAhead();
   static_cast<void>(devices_.interrupts.TakeBreakRequest());
-  static_cast<void>(NextKey(/*break_is_a_key=*/true));
+  static_cast<void>(NextKey(BreakInWait::kIsTheKey));
   WriteSystemText("\r\n");
 }
 
@@ -263,16 +403,21 @@ ProgramEnd RunToEnd(Console& console, const std::function<void(Console&)>& body)
   }
 }
 
-KeyPoll Console::NextKey(bool break_is_a_key) {
+KeyPoll Console::NextKey(BreakInWait on_break) {
   devices_.display.AwaitKey(screen_);
   for (;;) {
-    CheckTermination();
-    if (break_is_a_key && devices_.interrupts.TakeBreakRequest()) {
+    if (on_break == BreakInWait::kAtOnce) {
+      CheckBreak();
+    } else {
+      CheckTermination();
+    }
+    if (on_break == BreakInWait::kIsTheKey && devices_.interrupts.TakeBreakRequest()) {
       return KeyPoll{KeyPoll::Kind::kKey, 0x00};
     }
     devices_.display.Idle(screen_);
     const KeyPoll poll = devices_.keys.WaitForKey(kKeyPollNs);
     if (poll.kind != KeyPoll::Kind::kNone) {
+      line_feed_may_follow_ = false;
       return poll;
     }
   }

@@ -70,6 +70,11 @@ bool Screen::Locate(int row, int column, std::optional<int> cursor_visible) {
 }
 
 void Screen::PrintLine(std::string_view text) {
+  PrintText(text);
+  EndLine();
+}
+
+void Screen::PrintText(std::string_view text) {
   const auto cells_left = static_cast<std::size_t>(kPastLastColumn - cursor_.column);
   if (text.size() > cells_left && cursor_.column != 1) {
     EndLine();
@@ -123,7 +128,20 @@ void Screen::PrintLine(std::string_view text) {
         break;
     }
   }
-  EndLine();
+}
+
+void Screen::Backspace() {
+  int row = cursor_.row;
+  int column = cursor_.column - 1;
+  if (column < 1) {
+    if (row == window_top_) {
+      return;
+    }
+    --row;
+    column = kColumns;
+  }
+  Store(row, column, kBlank, CurrentAttribute());
+  MoveCursor(row, column);
 }
 
 void Screen::WritePlain(std::string_view text) {

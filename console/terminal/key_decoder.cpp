@@ -1,9 +1,11 @@
 #include "private/key_decoder.h"
 
 #include <array>
+#include <string_view>
 #include <utility>
 
 #include "hairylark/cp437.h"
+#include "hairylark/pc_keyboard.h"
 
 namespace hairylark {
 
@@ -14,6 +16,12 @@ using State = KeyDecoder::State;
 constexpr std::uint8_t kEscapeByte = 0x1B;
 constexpr std::uint8_t kBackspaceKey = 0x08;
 constexpr std::uint8_t kNoCharacterKey = 0x00;
+// Ctrl-@ (Ctrl-2 on the PC), which a terminal sends as the byte 0x00.
+constexpr std::uint8_t kCtrlAtScanCode = 0x03;
+// Alt-Backspace, which the terminal sends as Esc and 0x7F.
+constexpr std::uint8_t kAltBackspaceScanCode = 0x0E;
+// Longer sequences than this are no key the tables know.
+constexpr std::size_t kLongestKnownSequence = 12;
 
 // What a byte is to the decoder. Sequences end on a final byte; '[' and 'O'
 // open them after an Esc; '$' ends rxvt's shifted keys (ESC [ 2 $); '?'
@@ -253,15 +261,205 @@ bool IsWellFormed(char32_t character, int length) {
   return character >= kSmallestOfLength[length] && character <= 0x10FFFF && !surrogate;
 }
 
+// The PC's keys by the sequences terminals send for them, after the Esc,
+// each with the key's plain scan code; modifiers give the other codes
+// (hairylark/pc_keyboard.h).
+
+// CSI or SS3, then a letter: xterm's form, which most terminals now send,
+// with its modifiers as CSI 1 ; m letter (or SS3 m letter in old xterms).
+struct LetterKey {
+  char letter;
+  std::uint8_t scan_code;
+};
+
+// clang-format off
+constexpr LetterKey kLetterKeys[] = {
+    {'A', 0x48},  // Up
+    {'B', 0x50},  // Down
+    {'C', 0x4D},  // Right
+    {'D', 0x4B},  // Left
+    {'H', 0x47},  // Home
+    {'F', 0x4F},  // End
+    {'P', 0x3B},  // F1
+    {'Q', 0x3C},  // F2
+    {'R', 0x3D},  // F3
+    {'S', 0x3E},  // F4
+    {'Z', 0x0F},  // Shift-Tab (CSI Z, back tab)
+};
+// clang-format on
+
+// rxvt's Shift (CSI) and Ctrl (SS3) forms of the cursor keys.
+constexpr LetterKey kRxvtCursorKeys[] = {
+    {'a', 0x48},  // Up
+    {'b', 0x50},  // Down
+    {'c', 0x4D},  // Right
+    {'d', 0x4B},  // Left
+};
+
+// CSI n ~, the vt220's numbered keys, also in rxvt and the Linux console,
+// with xterm's modifiers as CSI n ; m ~ and rxvt's as the final byte: $
+// Shift, ^ Ctrl, @ Ctrl and Shift.
+struct NumberedKey {
+  int number;
+  std::uint8_t scan_code;
+};
+
+// clang-format off
+constexpr NumberedKey kNumberedKeys[] = {
+    {1,  0x47},  // Home (Find on the vt220)
+    {2,  0x52},  // Ins
+    {3,  0x53},  // Del
+    {4,  0x4F},  // End (Select on the vt220)
+    {5,  0x49},  // PgUp
+    {6,  0x51},  // PgDn
+    {7,  0x47},  // Home (rxvt)
+    {8,  0x4F},  // End (rxvt)
+    {11, 0x3B},  // F1
+    {12, 0x3C},  // F2
+    {13, 0x3D},  // F3
+    {14, 0x3E},  // F4
+    {15, 0x3F},  // F5
+    {17, 0x40},  // F6
+    {18, 0x41},  // F7
+    {19, 0x42},  // F8
+    {20, 0x43},  // F9
+    {21, 0x44},  // F10
+    {23, 0x85},  // F11
+    {24, 0x86},  // F12
+};
+// clang-format on
+
+// The Linux console's F1-F5: CSI [ A to CSI [ E.
+constexpr char kLinuxFunctionFirst = 'A';
+constexpr char kLinuxFunctionLast = 'E';
+constexpr std::uint8_t kF1ScanCode = 0x3B;
+
+template <typename Table, typename Key>
+std::uint8_t Look(const Table& table, Key key) {
+  for (const auto& entry : table) {
+    if (entry.letter == key) {
+      return entry.scan_code;
+    }
+  }
+  return 0x00;
+}
+
+std::uint8_t LookNumber(int number) {
+  for (const NumberedKey& entry : kNumberedKeys) {
+    if (entry.number == number) {
+      return entry.scan_code;
+    }
+  }
+  return 0x00;
+}
+
+// xterm's modifier parameter: 1 + the sum of Shift 1, Alt 2, Ctrl 4 (and
+// Meta 8, taken for Alt).
+KeyModifier XtermModifier(int parameter) {
+  const int bits = parameter - 1;
+  if (bits <= 0) {
+    return KeyModifier::kNone;
+  }
+  if ((bits & (2 | 8)) != 0) {
+    return KeyModifier::kAlt;
+  }
+  if ((bits & 4) != 0) {
+    return KeyModifier::kCtrl;
+  }
+  return (bits & 1) != 0 ? KeyModifier::kShift : KeyModifier::kNone;
+}
+
+// The numbers of a sequence's parameters, "1;5" as {1, 5}; nothing when
+// anything but digits and semicolons stands there.
+std::optional<std::array<int, 2>> Parameters(std::string_view text) {
+  std::array<int, 2> numbers{0, 0};
+  std::size_t index = 0;
+  for (const char c : text) {
+    if (c == ';') {
+      if (++index == numbers.size()) {
+        return std::nullopt;
+      }
+    } else if (c >= '0' && c <= '9') {
+      numbers[index] = std::min(numbers[index] * 10 + (c - '0'), 1000);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return numbers;
+}
+
+// The scan code of a whole sequence: what followed the Esc, up to and with
+// its final byte (ESC ESC [ A, Alt with Up, as "\x1b[A").
+std::uint8_t ScanCodeOfSequence(std::string_view sequence) {
+  bool alt = false;
+  if (!sequence.empty() && sequence.front() == static_cast<char>(kEscapeByte)) {
+    alt = true;
+    sequence.remove_prefix(1);
+  }
+  if (sequence.size() < 2) {
+    return 0x00;
+  }
+  const char introducer = sequence.front();
+  const char final_byte = sequence.back();
+  const std::string_view middle = sequence.substr(1, sequence.size() - 2);
+  std::uint8_t plain = 0x00;
+  KeyModifier modifier = KeyModifier::kNone;
+  if (introducer == '[' && middle == "[") {
+    if (final_byte >= kLinuxFunctionFirst && final_byte <= kLinuxFunctionLast) {
+      plain = static_cast<std::uint8_t>(kF1ScanCode + (final_byte - kLinuxFunctionFirst));
+    }
+  } else if (const std::optional<std::array<int, 2>> numbers = Parameters(middle)) {
+    const bool has_parameters = !middle.empty();
+    if (introducer == '[' && has_parameters &&
+        (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@')) {
+      plain = LookNumber((*numbers)[0]);
+      modifier = final_byte == '$'   ? KeyModifier::kShift
+                 : final_byte == '~' ? XtermModifier((*numbers)[1])
+                                     : KeyModifier::kCtrl;
+    } else if (introducer == 'O' || (*numbers)[0] <= 1) {
+      // CSI 1 ; m letter, or SS3 m letter
+      plain = Look(kLetterKeys, final_byte);
+      modifier = XtermModifier(introducer == '[' ? (*numbers)[1] : (*numbers)[0]);
+      if (plain == 0x00 && !has_parameters) {
+        plain = Look(kRxvtCursorKeys, final_byte);
+        modifier = introducer == '[' ? KeyModifier::kShift : KeyModifier::kCtrl;
+      }
+    }
+  }
+  if (plain == 0x00) {
+    return 0x00;
+  }
+  if (alt) {
+    modifier = KeyModifier::kAlt;
+  }
+  return ModifiedScanCode(plain, modifier);
+}
+
 }  // namespace
 
-void KeyDecoder::Feed(std::uint8_t byte, std::int64_t now_ns, std::string& keys) {
+void KeyDecoder::Feed(std::uint8_t byte, std::int64_t now_ns, std::vector<PcKey>& keys) {
   Expire(now_ns, keys);
   Dispatch(byte, keys);
   last_byte_ns_ = now_ns;
 }
 
-void KeyDecoder::Dispatch(std::uint8_t byte, std::string& keys) {
+void KeyDecoder::Feed(std::uint8_t byte, std::int64_t now_ns, std::string& keys) {
+  std::vector<PcKey> decoded;
+  Feed(byte, now_ns, decoded);
+  for (const PcKey& key : decoded) {
+    keys.push_back(static_cast<char>(key.code));
+  }
+}
+
+void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
+  std::vector<PcKey> decoded;
+  Expire(now_ns, decoded);
+  for (const PcKey& key : decoded) {
+    keys.push_back(static_cast<char>(key.code));
+  }
+}
+
+void KeyDecoder::Dispatch(std::uint8_t byte, std::vector<PcKey>& keys) {
   if (strings_.Reading()) {
     FeedString(byte, keys);
   } else if (state_ == State::kEscape && ControlStringReader::Introduces(byte)) {
@@ -272,7 +470,7 @@ void KeyDecoder::Dispatch(std::uint8_t byte, std::string& keys) {
   }
 }
 
-void KeyDecoder::FeedString(std::uint8_t byte, std::string& keys) {
+void KeyDecoder::FeedString(std::uint8_t byte, std::vector<PcKey>& keys) {
   const std::uint8_t introducer = strings_.Introducer();
   switch (strings_.Feed(byte)) {
     case ControlStringReader::Step::kTaken:
@@ -285,7 +483,7 @@ void KeyDecoder::FeedString(std::uint8_t byte, std::string& keys) {
     case ControlStringReader::Step::kNotAnAnswer:
       // The Esc and the introducer were a key, whatever the key table
       // makes of them; the byte comes after it.
-      state_ = State::kEscape;
+      EnterEscape();
       Step(introducer, keys);
       Dispatch(byte, keys);
       break;
@@ -293,29 +491,55 @@ void KeyDecoder::FeedString(std::uint8_t byte, std::string& keys) {
       Step(byte, keys);
       break;
     case ControlStringReader::Step::kBrokenByEscape:
-      state_ = State::kEscape;
+      EnterEscape();
       Dispatch(byte, keys);
       break;
   }
 }
 
-void KeyDecoder::Step(std::uint8_t byte, std::string& keys) {
+void KeyDecoder::EnterEscape() {
+  state_ = State::kEscape;
+  sequence_.clear();
+}
+
+std::uint8_t KeyDecoder::ScanCodeOfEnd(State from, std::uint8_t byte) const {
+  if (sequence_.size() >= kLongestKnownSequence) {
+    return 0x00;
+  }
+  switch (from) {
+    case State::kEscape:  // Alt with a key
+      return byte == 0x7F ? kAltBackspaceScanCode : AltScanCode(byte);
+    case State::kCsiEntry:
+    case State::kCsi:
+    case State::kLinuxFunction:
+    case State::kSs3:
+      return ScanCodeOfSequence(sequence_ + static_cast<char>(byte));
+    default:
+      return 0x00;
+  }
+}
+
+void KeyDecoder::Step(std::uint8_t byte, std::vector<PcKey>& keys) {
+  const State from = state_;
   const Transition transition = kTable[static_cast<int>(state_)][static_cast<int>(kClasses[byte])];
   state_ = transition.next;
   switch (transition.action) {
     case Action::kNone:
+      if (state_ != State::kEscape && sequence_.size() < kLongestKnownSequence) {
+        sequence_.push_back(static_cast<char>(byte));
+      }
       break;
     case Action::kKey:
-      keys.push_back(static_cast<char>(byte));
+      keys.push_back(PcKey{byte, byte == kNoCharacterKey ? kCtrlAtScanCode : std::uint8_t{0}});
       break;
     case Action::kBackspace:
-      keys.push_back(static_cast<char>(kBackspaceKey));
+      keys.push_back(PcKey{kBackspaceKey, 0});
       break;
     case Action::kNoCharacter:
-      keys.push_back(static_cast<char>(kNoCharacterKey));
+      keys.push_back(PcKey{kNoCharacterKey, ScanCodeOfEnd(from, byte)});
       break;
     case Action::kNoCharacterRetry:
-      keys.push_back(static_cast<char>(kNoCharacterKey));
+      keys.push_back(PcKey{kNoCharacterKey, 0});
       alt_ = false;
       Step(byte, keys);  // from kGround, which never retries
       break;
@@ -350,6 +574,9 @@ void KeyDecoder::Step(std::uint8_t byte, std::string& keys) {
       Step(byte, keys);  // from kGround, which never retries
       break;
   }
+  if (state_ == State::kEscape) {
+    sequence_.clear();  // an Esc begins the next sequence
+  }
 }
 
 std::vector<std::string> KeyDecoder::TakeReports() {
@@ -358,16 +585,16 @@ std::vector<std::string> KeyDecoder::TakeReports() {
   return taken;
 }
 
-void KeyDecoder::FinishCharacter(std::string& keys) {
+void KeyDecoder::FinishCharacter(std::vector<PcKey>& keys) {
   std::uint8_t key = kNoCharacterKey;  // Alt with a character, or a character CP437 lacks
   if (!alt_ && IsWellFormed(character_, character_length_)) {
     key = Cp437FromUnicode(character_).value_or(kNoCharacterKey);
   }
-  keys.push_back(static_cast<char>(key));
+  keys.push_back(PcKey{key, 0});
   alt_ = false;
 }
 
-void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
+void KeyDecoder::Expire(std::int64_t now_ns, std::vector<PcKey>& keys) {
   const std::optional<std::int64_t> deadline = Deadline();
   if (!deadline || now_ns < *deadline) {
     return;
@@ -378,13 +605,13 @@ void KeyDecoder::Expire(std::int64_t now_ns, std::string& keys) {
     const std::uint8_t introducer = strings_.Introducer();
     strings_.Reset();
     if (was_key) {
-      state_ = State::kEscape;
+      EnterEscape();
       Step(introducer, keys);
     }
     return;
   }
   if (const std::optional<std::uint8_t> key = kOnTimeout[static_cast<int>(state_)]) {
-    keys.push_back(static_cast<char>(*key));
+    keys.push_back(PcKey{*key, 0});
   }
   state_ = State::kGround;
   alt_ = false;

@@ -65,13 +65,13 @@ class TerminalSession::Keys : public KeySource {
       ServeEventsWithoutDisplay();
     }
     Pump();
-    if (queue_.empty() && !ended_) {
+    if (queue_.empty() && !ended_ && max_wait_ns > 0) {
       Wait(max_wait_ns);
     }
     if (!queue_.empty()) {
-      const std::uint8_t key = queue_.front();
+      const PcKey key = queue_.front();
       queue_.pop_front();
-      return KeyPoll{KeyPoll::Kind::kKey, key};
+      return KeyPoll{KeyPoll::Kind::kKey, key.code, key.scan_code};
     }
     return ended_ ? KeyPoll{KeyPoll::Kind::kEndOfInput, 0} : KeyPoll{KeyPoll::Kind::kNone, 0};
   }
@@ -162,9 +162,9 @@ class TerminalSession::Keys : public KeySource {
   }
 
   void Queue() {
-    for (const char key : decoded_) {
+    for (const PcKey& key : decoded_) {
       if (queue_.size() < kMostTypeAhead) {
-        queue_.push_back(static_cast<std::uint8_t>(key));
+        queue_.push_back(key);
       }
     }
     decoded_.clear();
@@ -174,8 +174,8 @@ class TerminalSession::Keys : public KeySource {
   Clock& clock_;
   TerminalSession& terminal_;
   KeyDecoder decoder_;
-  std::string decoded_;
-  std::deque<std::uint8_t> queue_;
+  std::vector<PcKey> decoded_;
+  std::deque<PcKey> queue_;
   bool ended_ = false;
 };
 

@@ -11,7 +11,15 @@ BackgroundOpenedOutput::BackgroundOpenedOutput(Opener open) {
 
 BackgroundOpenedOutput::~BackgroundOpenedOutput() {
   if (!opened_) {
-    opening_.wait();
+    Device();
+  }
+}
+
+void BackgroundOpenedOutput::Queued(const ScheduledSound& sound) {
+  if (!Opened()) {
+    queued_before_open_.push_back(sound);
+  } else if (ToneOutput* device = Device()) {
+    device->Queued(sound);
   }
 }
 
@@ -22,7 +30,7 @@ void BackgroundOpenedOutput::Start(const ScheduledSound& sound) {
 }
 
 void BackgroundOpenedOutput::Silence(std::int64_t from_ns) {
-  if (!opened_ && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+  if (!Opened()) {
     return;
   }
   if (ToneOutput* device = Device()) {
@@ -30,10 +38,20 @@ void BackgroundOpenedOutput::Silence(std::int64_t from_ns) {
   }
 }
 
+bool BackgroundOpenedOutput::Opened() {
+  return opened_ || opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 ToneOutput* BackgroundOpenedOutput::Device() {
   if (!opened_) {
     device_ = opening_.get();
     opened_ = true;
+    if (device_) {
+      for (const ScheduledSound& sound : queued_before_open_) {
+        device_->Queued(sound);
+      }
+    }
+    queued_before_open_.clear();
   }
   return device_.get();
 }

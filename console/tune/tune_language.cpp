@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+
+#include "hairylark/tune_queue.h"
 
 namespace hairylark {
 
@@ -314,6 +317,19 @@ int NoteFrequencyHz(int note_number) {
   const int divisor = 1 << (kTopOctave - octave);
   // To the nearest whole Hz, halves going up.
   return (2 * kOctave6FrequencyHz[static_cast<std::size_t>(semitone)] + divisor) / (2 * divisor);
+}
+
+std::optional<TuneSound> ToneOfLength(int frequency_hz, double seconds) {
+  if (frequency_hz < kLowestToneHz || frequency_hz > kHighestToneHz || !std::isfinite(seconds) ||
+      seconds < 0.0) {
+    return std::nullopt;
+  }
+  const double ticks = std::round(seconds * static_cast<double>(kTickDenominator) /
+                                  static_cast<double>(kTickNumerator));
+  if (ticks > kMaxDurationTicks) {
+    return std::nullopt;
+  }
+  return TuneSound{TuneSoundKind::kTone, frequency_hz, static_cast<int>(ticks)};
 }
 
 TuneScore InterpretTune(std::string_view mml, TuneSettings& settings) {

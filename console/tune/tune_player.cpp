@@ -37,8 +37,25 @@ TunePlayer::~TunePlayer() {
 
 bool TunePlayer::Play(std::string_view mml, const TuneWait& wait) {
   const TuneScore score = InterpretTune(mml, settings_);
+  Queue(score.sounds, score.well_formed, wait);
+  return score.well_formed;
+}
+
+bool TunePlayer::Sound(int frequency_hz, double seconds, const TuneWait& wait) {
+  const std::optional<TuneSound> tone = ToneOfLength(frequency_hz, seconds);
+  if (!tone) {
+    return false;
+  }
+  if (tone->duration_ticks > 0) {
+    Queue({*tone}, /*wait_in_foreground=*/true, wait);
+  }
+  return true;
+}
+
+void TunePlayer::Queue(const std::vector<TuneSound>& sounds, bool wait_in_foreground,
+                       const TuneWait& wait) {
   std::unique_lock lock(mutex_);
-  for (const TuneSound& sound : score.sounds) {
+  for (const TuneSound& sound : sounds) {
     WaitForRoom(lock, wait);
     output_.Queued(queue_.Append(sound, clock_.MonotonicNs(), output_.StartLeadNs()));
     if (timer_ == PlaybackTimer::kPlayerCalls) {
@@ -47,7 +64,7 @@ bool TunePlayer::Play(std::string_view mml, const TuneWait& wait) {
       wake_playback_.notify_one();  // a new first sound: playback's next moment changed
     }
   }
-  if (score.well_formed && settings_.mode == TuneMode::kForeground) {
+  if (wait_in_foreground && settings_.mode == TuneMode::kForeground) {
     if (const std::optional<std::int64_t> end_ns = queue_.RunEndNs()) {
       lock.unlock();
       wait(*end_ns);
@@ -55,7 +72,6 @@ bool TunePlayer::Play(std::string_view mml, const TuneWait& wait) {
       CatchUp();
     }
   }
-  return score.well_formed;
 }
 
 void TunePlayer::WaitForRoom(std::unique_lock<std::mutex>& lock, const TuneWait& wait) {

@@ -10,7 +10,8 @@ namespace hairylark {
 
 WebClock::WebClock()
     : start_monotonic_ns_(MonotonicNs()),
-      start_time_of_day_ns_(std::llround(page::TimeOfDayMs() * kNanosPerMilli)) {}
+      start_time_of_day_ns_(std::llround(page::TimeOfDayMs() * kNanosPerMilli)),
+      last_yield_ns_(start_monotonic_ns_) {}
 
 std::int64_t WebClock::MonotonicNs() {
   return std::llround(emscripten_get_now() * kNanosPerMilli);
@@ -23,8 +24,13 @@ std::int64_t WebClock::TimeOfDayNs() {
 void WebClock::SleepUntil(std::int64_t monotonic_ns) {
   const std::int64_t wait_ns = monotonic_ns - MonotonicNs();
   if (wait_ns > 0) {
-    page::WaitForInput(static_cast<double>(wait_ns) / kNanosPerMilli);
+    Yield(static_cast<double>(wait_ns) / kNanosPerMilli);
   }
+}
+
+void WebClock::Yield(double milliseconds) {
+  page::WaitForInput(milliseconds);
+  last_yield_ns_ = MonotonicNs();
 }
 
 }  // namespace hairylark

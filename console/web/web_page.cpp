@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "hairylark/cp437.h"
+#include "hairylark/pc_keyboard.h"
 #include "private/page_bridge.h"
 
 namespace hairylark {
@@ -14,14 +15,27 @@ namespace {
 static_assert(sizeof(ScreenCell) == 2 && sizeof(PageContent::cells) == kScreenBytes,
               "the page reads the cells as the PC's 4000 bytes");
 
-// What the PC's keyboard gave for a character the page's keyboard typed:
-// the control characters as they are, the others as the CP437 byte that
-// shows them, 0x00 where CP437 has none.
-std::uint8_t PcKeyOf(char32_t typed) {
-  if (typed < 0x20) {
-    return static_cast<std::uint8_t>(typed);
+// A program that only polls for keys would hold the browser's one thread
+// for ever: a poll this long after the program last yielded yields once.
+constexpr std::int64_t kPollingYieldNs = 10 * kNanosPerMilli;
+
+// What the PC's keyboard gave for a key of the page's keyboard
+// (page::TakeKey): a character typed as the control character it is or the
+// CP437 byte that shows it, 0x00 where CP437 has none; a key without a
+// character as 0x00 and the PC's scan code of it with its modifier.
+PcKey PcKeyOf(int typed) {
+  if (typed >= page::kAltWithCharacter) {
+    return PcKey{0x00, AltScanCode(static_cast<char32_t>(typed - page::kAltWithCharacter))};
   }
-  return Cp437FromUnicode(typed).value_or(0x00);
+  if (typed >= page::kWithoutCharacter) {
+    const int modifier = (typed - page::kWithoutCharacter) / 256;
+    const auto plain = static_cast<std::uint8_t>(typed % 256);
+    return PcKey{0x00, ModifiedScanCode(plain, static_cast<KeyModifier>(modifier))};
+  }
+  if (typed < 0x20) {
+    return PcKey{static_cast<std::uint8_t>(typed), 0};
+  }
+  return PcKey{Cp437FromUnicode(static_cast<char32_t>(typed)).value_or(0x00), 0};
 }
 
 const char* EndKind(EndReason reason) {
@@ -45,7 +59,8 @@ std::int64_t NextTurn(std::int64_t now_ns, std::int64_t period_ns) {
 
 }  // namespace
 
-WebPage::WebPage(const Font& font, const Settings& settings, Clock& clock, Interrupts& interrupts)
+WebPage::WebPage(const Font& font, const Settings& settings, WebClock& clock,
+                 Interrupts& interrupts)
     : clock_(clock),
       interrupts_(interrupts),
       blinks_(settings.blink != BlinkMode::kOff),
@@ -90,18 +105,27 @@ void WebPage::HoldFinalPage(const Screen& screen) {
 
 // The page is its own display and there is nothing else to look at while
 // it waits, so it waits past the console's slice (KeySource::WaitForKey):
-// it wakes for keys and blink turns only.
-KeyPoll WebPage::WaitForKey(std::int64_t /*max_wait_ns*/) {
-  for (;;) {
+// it wakes for keys and blink turns only. A poll (no wait) looks at the
+// keys typed so far.
+KeyPoll WebPage::WaitForKey(std::int64_t max_wait_ns) {
+  for (bool yielded = false;; yielded = true) {
     TakeBreak();
     const int typed = page::TakeKey();
     if (typed >= 0) {
-      return KeyPoll{KeyPoll::Kind::kKey, PcKeyOf(static_cast<char32_t>(typed))};
+      const PcKey key = PcKeyOf(typed);
+      return KeyPoll{KeyPoll::Kind::kKey, key.code, key.scan_code};
     }
-    if (interrupts_.TerminationSignal() != 0) {
+    if (interrupts_.TerminationSignal() != 0 || (max_wait_ns == 0 && yielded)) {
       return KeyPoll{KeyPoll::Kind::kNone, 0};
     }
-    YieldUntil(NextBlinkTurnNs());
+    if (max_wait_ns == 0) {
+      if (clock_.MonotonicNs() - clock_.LastYieldNs() < kPollingYieldNs) {
+        return KeyPoll{KeyPoll::Kind::kNone, 0};
+      }
+      clock_.Yield(0);
+    } else {
+      YieldUntil(NextBlinkTurnNs());
+    }
     Draw();
   }
 }
@@ -156,7 +180,7 @@ void WebPage::YieldUntil(std::optional<std::int64_t> monotonic_ns) {
     milliseconds = static_cast<double>(std::max<std::int64_t>(*monotonic_ns - clock_.MonotonicNs(), 0)) /
                    kNanosPerMilli;
   }
-  page::WaitForInput(milliseconds);
+  clock_.Yield(milliseconds);
 }
 
 void ReportFailureToPage(const std::string& what) { page::Failed(what.c_str()); }

@@ -15,17 +15,33 @@
 
 namespace hairylark {
 
+// Where the SDL2 module lies of the build tree or the install that the
+// program was built against with HairyLark's CMake package, which compiles
+// this into the program (console/cmake/sdl_module_place.cpp.in); a program
+// built otherwise has none.
+extern "C" [[gnu::weak]] const char* hairylark_sdl_module_place();
+
 namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the file lies in this build's tree as it was at configure time,
+// symbolic links resolved.
+bool InBuildTree(const fs::path& file) {
+  const fs::path build_tree = HAIRYLARK_BUILD_TREE;
+  const auto [tree_end, file_at] =
+      std::mismatch(build_tree.begin(), build_tree.end(), file.begin(), file.end());
+  return tree_end == build_tree.end() && file_at != file.end();
+}
+
 // Where the module may lie, in the order they are tried: where the install
 // puts it, relative to the program's own file and to the console library's
-// own file (a shared library); for a program in the build tree, where the
-// build made it; and where this build installs it, for a program built
-// elsewhere against the installed library. Never the current directory or a
-// path from the environment, which could point a program that someone else
-// runs at a library of one's choosing.
+// own file (a shared library); for a program or a shared library in the
+// build tree, where the build made it; where the build tree or install the
+// program was built against has it; and where this build installs it, for
+// a program built elsewhere against the installed library. Never the
+// current directory or a path from the environment, which could point a
+// program that someone else runs at a library of one's choosing.
 std::vector<fs::path> ModulePlaces() {
   const fs::path program = OwnProgramFile();
   if (program.empty()) {
@@ -33,21 +49,24 @@ std::vector<fs::path> ModulePlaces() {
   }
   std::error_code error;
   std::vector<fs::path> places{program.parent_path() / HAIRYLARK_SDL_MODULE_FROM_PROGRAM};
+  bool in_build_tree = InBuildTree(program);
   Dl_info library{};
   if (dladdr(reinterpret_cast<void*>(&OpenSoundDevice), &library) != 0 &&
       library.dli_fname != nullptr) {
     const fs::path library_file = fs::weakly_canonical(library.dli_fname, error);
     if (!error && library_file != program) {
       places.push_back(library_file.parent_path() / HAIRYLARK_SDL_MODULE_FROM_LIBRARY);
+      in_build_tree = in_build_tree || InBuildTree(library_file);
     }
   }
-  // The build tree as it was at configure time, symbolic links resolved:
-  // only a program that lies in it is given its module.
-  const fs::path build_tree = HAIRYLARK_BUILD_TREE;
-  const auto [tree_end, program_at] =
-      std::mismatch(build_tree.begin(), build_tree.end(), program.begin(), program.end());
-  if (tree_end == build_tree.end() && program_at != program.end()) {
+  // Only a program or a library that lies in the build tree is given the
+  // build's module: an installed program is not, whatever is later put in
+  // the place where its build was.
+  if (in_build_tree) {
     places.emplace_back(HAIRYLARK_SDL_MODULE_BUILD_DIR);
+  }
+  if (hairylark_sdl_module_place != nullptr) {
+    places.emplace_back(hairylark_sdl_module_place());
   }
   places.emplace_back(HAIRYLARK_SDL_MODULE_INSTALLED_DIR);
   std::vector<fs::path> files;
@@ -121,8 +140,8 @@ class SdlModule {
 
 }  // namespace
 
-std::unique_ptr<ToneOutput> OpenSoundDevice() {
-  std::string problem;  // no sound device is no fault of the machine's: silence says nothing
+std::unique_ptr<ToneOutput> OpenSoundDevice(std::string& problem) {
+  // No sound device is no fault of the machine's: then nothing is said.
   const std::unique_ptr<SdlModule> module = SdlModule::Load(problem);
   return module ? module->entries().open_sound_device() : nullptr;
 }

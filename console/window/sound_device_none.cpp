@@ -5,7 +5,7 @@
 
 namespace hairylark {
 
-std::unique_ptr<ToneOutput> OpenSoundDevice() {
+std::unique_ptr<ToneOutput> OpenSoundDevice(std::string& /*problem*/) {
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 
 #include "hairylark/cp437.h"
 #include "hairylark/output_pace.h"
+#include "hairylark/pc_keyboard.h"
 #include "hairylark/window.h"
 #include "private/sdl_module.h"
 
@@ -39,6 +40,7 @@ enum class KeyAction {
 struct KeyOutcome {
   KeyAction action = KeyAction::kNothing;
   std::uint8_t byte = 0;
+  std::uint8_t scan_code = 0;  // for the byte 0x00
 };
 
 struct KeyByte {
@@ -69,6 +71,37 @@ constexpr KeyByte kControlKeys[] = {
     {SDLK_BACKSPACE, 0x7F},     // Ctrl+Backspace
 };
 
+struct KeyScanCode {
+  SDL_Scancode key;
+  std::uint8_t scan_code;
+};
+
+// The keys without a character, with the PC's scan code of each; held with
+// Shift, Ctrl or Alt they give the PC's codes of those combinations. The
+// keypad's keys are these keys while Num Lock is off.
+// clang-format off
+constexpr KeyScanCode kNoCharacterKeys[] = {
+    {SDL_SCANCODE_F1,       0x3B}, {SDL_SCANCODE_F2,       0x3C},
+    {SDL_SCANCODE_F3,       0x3D}, {SDL_SCANCODE_F4,       0x3E},
+    {SDL_SCANCODE_F5,       0x3F}, {SDL_SCANCODE_F6,       0x40},
+    {SDL_SCANCODE_F7,       0x41}, {SDL_SCANCODE_F8,       0x42},
+    {SDL_SCANCODE_F9,       0x43}, {SDL_SCANCODE_F10,      0x44},
+    {SDL_SCANCODE_F11,      0x85}, {SDL_SCANCODE_F12,      0x86},
+    {SDL_SCANCODE_HOME,     0x47}, {SDL_SCANCODE_KP_7,     0x47},
+    {SDL_SCANCODE_UP,       0x48}, {SDL_SCANCODE_KP_8,     0x48},
+    {SDL_SCANCODE_PAGEUP,   0x49}, {SDL_SCANCODE_KP_9,     0x49},
+    {SDL_SCANCODE_LEFT,     0x4B}, {SDL_SCANCODE_KP_4,     0x4B},
+    {SDL_SCANCODE_RIGHT,    0x4D}, {SDL_SCANCODE_KP_6,     0x4D},
+    {SDL_SCANCODE_END,      0x4F}, {SDL_SCANCODE_KP_1,     0x4F},
+    {SDL_SCANCODE_DOWN,     0x50}, {SDL_SCANCODE_KP_2,     0x50},
+    {SDL_SCANCODE_PAGEDOWN, 0x51}, {SDL_SCANCODE_KP_3,     0x51},
+    {SDL_SCANCODE_INSERT,   0x52}, {SDL_SCANCODE_KP_0,     0x52},
+    {SDL_SCANCODE_DELETE,   0x53}, {SDL_SCANCODE_KP_PERIOD, 0x53},
+};
+// clang-format on
+// Shift-Tab, the PC's back tab.
+constexpr std::uint8_t kShiftTabScanCode = 0x0F;
+
 // With Ctrl held these raise the break request: Ctrl+Break (the Pause key),
 // Ctrl+Scroll Lock (Break on the PC's first keyboards) and Ctrl-C.
 constexpr SDL_Scancode kBreakScancodes[] = {SDL_SCANCODE_PAUSE, SDL_SCANCODE_SCROLLLOCK};
@@ -80,6 +113,31 @@ std::optional<std::uint8_t> Find(std::span<const KeyByte> table, SDL_Keycode key
     }
   }
   return std::nullopt;
+}
+
+std::uint8_t PlainScanCode(SDL_Scancode scancode) {
+  for (const KeyScanCode& entry : kNoCharacterKeys) {
+    if (entry.key == scancode) {
+      return entry.scan_code;
+    }
+  }
+  return 0x00;
+}
+
+KeyModifier HeldModifier(const SDL_Keysym& keysym) {
+  if ((keysym.mod & KMOD_LALT) != 0) {
+    return KeyModifier::kAlt;
+  }
+  if ((keysym.mod & KMOD_CTRL) != 0) {
+    return KeyModifier::kCtrl;
+  }
+  return (keysym.mod & KMOD_SHIFT) != 0 ? KeyModifier::kShift : KeyModifier::kNone;
+}
+
+// A key without a character, with its PC's scan code as the modifiers make it.
+KeyOutcome NoCharacter(const SDL_Keysym& keysym) {
+  return {KeyAction::kByte, 0x00,
+          ModifiedScanCode(PlainScanCode(keysym.scancode), HeldModifier(keysym))};
 }
 
 bool IsModifierOrLock(SDL_Scancode scancode) {
@@ -118,20 +176,26 @@ KeyOutcome ClassifyKey(const SDL_Keysym& keysym) {
     return {KeyAction::kNothing, 0};
   }
   if (alt) {
-    return {KeyAction::kByte, 0x00};
+    if (PlainScanCode(scancode) != 0x00) {
+      return NoCharacter(keysym);
+    }
+    // A character key's keycode is the layout's character of it.
+    return {KeyAction::kByte, 0x00, AltScanCode(static_cast<char32_t>(key))};
+  }
+  if (key == SDLK_TAB && (keysym.mod & KMOD_SHIFT) != 0) {
+    return {KeyAction::kByte, 0x00, kShiftTabScanCode};
   }
   if (const auto byte = Find(kPlainKeys, key)) {
     return {KeyAction::kByte, *byte};
   }
   if (IsKeypadDigitOrPoint(scancode)) {
-    return (keysym.mod & KMOD_NUM) != 0 ? KeyOutcome{KeyAction::kText, 0}
-                                        : KeyOutcome{KeyAction::kByte, 0x00};
+    return (keysym.mod & KMOD_NUM) != 0 ? KeyOutcome{KeyAction::kText, 0} : NoCharacter(keysym);
   }
   if (IsKeypadOperator(scancode)) {
     return {KeyAction::kText, 0};
   }
   if ((key & SDLK_SCANCODE_MASK) != 0 || key == SDLK_DELETE) {
-    return {KeyAction::kByte, 0x00};  // cursor, function, Home, PgUp, Ins, Del, ...
+    return NoCharacter(keysym);  // cursor, function, Home, PgUp, Ins, Del, ...
   }
   return {KeyAction::kText, 0};
 }
@@ -290,9 +354,9 @@ class WindowDisplay::Window {
     for (;;) {
       Service();
       if (!keys_.empty()) {
-        const std::uint8_t key = keys_.front();
+        const PcKey key = keys_.front();
         keys_.pop_front();
-        return KeyPoll{KeyPoll::Kind::kKey, key};
+        return KeyPoll{KeyPoll::Kind::kKey, key.code, key.scan_code};
       }
       const std::int64_t now = clock_.MonotonicNs();
       if (now >= deadline || interrupts_.TerminationSignal() != 0) {
@@ -454,7 +518,7 @@ class WindowDisplay::Window {
     }
     text_expected_ = outcome.action == KeyAction::kText;
     if (outcome.action == KeyAction::kByte) {
-      keys_.push_back(outcome.byte);
+      keys_.push_back(PcKey{outcome.byte, outcome.scan_code});
     } else if (outcome.action == KeyAction::kBreak) {
       interrupts_.RequestBreak();
     }
@@ -467,7 +531,7 @@ class WindowDisplay::Window {
       return;
     }
     for (const char32_t character : DecodeUtf8(utf8)) {
-      keys_.push_back(Cp437FromUnicode(character).value_or(0x00));
+      keys_.push_back(PcKey{Cp437FromUnicode(character).value_or(0x00), 0});
     }
   }
 
@@ -487,7 +551,7 @@ class WindowDisplay::Window {
   bool frame_pending_ = false;
   bool presented_once_ = false;
   std::int64_t last_frame_ns_ = 0;
-  std::deque<std::uint8_t> keys_;
+  std::deque<PcKey> keys_;
   bool text_expected_ = true;
   bool holding_ = false;
   bool dismissed_ = false;

@@ -143,6 +143,126 @@ TEST(KeyDecoderTest, EveryCase) {
   }
 }
 
+// Keys without a character, as the terminal sends them, against the PC's
+// scan code of each from its keyboard documentation: the plain keys, their
+// Shift, Ctrl and Alt forms, Alt with letters and digits.
+struct ScanCase {
+  const char* name;
+  std::string bytes;
+  int scan_code;
+};
+
+const ScanCase kScanCases[] = {
+    {"Up, CSI", "\x1b[A", 0x48},
+    {"Up, SS3", "\x1bOA", 0x48},
+    {"Down", "\x1b[B", 0x50},
+    {"Right", "\x1b[C", 0x4D},
+    {"Left", "\x1bOD", 0x4B},
+    {"Home, CSI H", "\x1b[H", 0x47},
+    {"Home, SS3 H", "\x1bOH", 0x47},
+    {"Home, vt220", "\x1b[1~", 0x47},
+    {"Home, rxvt", "\x1b[7~", 0x47},
+    {"End, CSI F", "\x1b[F", 0x4F},
+    {"End, vt220", "\x1b[4~", 0x4F},
+    {"End, rxvt", "\x1b[8~", 0x4F},
+    {"Ins", "\x1b[2~", 0x52},
+    {"Del", "\x1b[3~", 0x53},
+    {"PgUp", "\x1b[5~", 0x49},
+    {"PgDn", "\x1b[6~", 0x51},
+    {"F1, SS3", "\x1bOP", 0x3B},
+    {"F2, SS3", "\x1bOQ", 0x3C},
+    {"F3, SS3", "\x1bOR", 0x3D},
+    {"F4, SS3", "\x1bOS", 0x3E},
+    {"F1, rxvt", "\x1b[11~", 0x3B},
+    {"F4, rxvt", "\x1b[14~", 0x3E},
+    {"F1, Linux console", "\x1b[[A", 0x3B},
+    {"F5, Linux console", "\x1b[[E", 0x3F},
+    {"F5", "\x1b[15~", 0x3F},
+    {"F6", "\x1b[17~", 0x40},
+    {"F7", "\x1b[18~", 0x41},
+    {"F8", "\x1b[19~", 0x42},
+    {"F9", "\x1b[20~", 0x43},
+    {"F10", "\x1b[21~", 0x44},
+    {"F11", "\x1b[23~", 0x85},
+    {"F12", "\x1b[24~", 0x86},
+    {"Shift-Tab", "\x1b[Z", 0x0F},
+    {"Ctrl-@", kNul, 0x03},
+    {"Ctrl-Left", "\x1b[1;5D", 0x73},
+    {"Ctrl-Right", "\x1b[1;5C", 0x74},
+    {"Ctrl-Home", "\x1b[1;5H", 0x77},
+    {"Ctrl-End", "\x1b[1;5F", 0x75},
+    {"Ctrl-PgUp", "\x1b[5;5~", 0x84},
+    {"Ctrl-PgDn", "\x1b[6;5~", 0x76},
+    {"Shift-Up has no code of its own", "\x1b[1;2A", 0x48},
+    {"Shift-F1", "\x1b[1;2P", 0x54},
+    {"Shift-F1, old xterm", "\x1bO2P", 0x54},
+    {"Shift-F5", "\x1b[15;2~", 0x58},
+    {"Ctrl-F1", "\x1b[1;5P", 0x5E},
+    {"Ctrl-F10", "\x1b[21;5~", 0x67},
+    {"Alt-F4", "\x1b[1;3S", 0x6B},
+    {"Alt-F12", "\x1b[24;3~", 0x8C},
+    {"Ctrl-Shift-Right, Ctrl first", "\x1b[1;6C", 0x74},
+    {"Alt-Up", "\x1b[1;3A", 0x98},
+    {"Alt-Up, rxvt", "\x1b\x1b[A", 0x98},
+    {"Alt-Down, Meta in xterm", "\x1b[1;9B", 0xA0},
+    {"rxvt Shift-Ins", "\x1b[2$", 0x52},
+    {"rxvt Ctrl-Del", "\x1b[3^", 0x93},
+    {"rxvt Ctrl-Up", "\x1bOa", 0x8D},
+    {"rxvt Shift-Left", "\x1b[d", 0x4B},
+    {"Alt-A", "\x1b" "a", 0x1E},
+    {"Alt-X", "\x1bx", 0x2D},
+    {"Alt-Q with Shift", "\x1bQ", 0x10},
+    {"Alt-M", "\x1bm", 0x32},
+    {"Alt-1", "\x1b" "1", 0x78},
+    {"Alt-0", "\x1b" "0", 0x81},
+    {"Alt-=", "\x1b=", 0x83},
+    {"Alt-Backspace", "\x1b\x7f", 0x0E},
+    {"Alt-P, which could have begun a control string", "\x1bP", 0x19},
+    // Keys the PC did not have, and sequences no table knows: 0x00.
+    {"an unknown final byte", "\x1b[99z", 0x00},
+    {"modifyOtherKeys", "\x1b[27;5;105~", 0x00},
+    {"a numbered key the PC had not", "\x1b[25~", 0x00},
+    {"overlong parameters", "\x1b[" + std::string(300, '9') + "Z", 0x00},
+    {"a sequence cut short", "\x1b[1;5", 0x00},
+    {"Alt with a UTF-8 character", "\x1b\xc3\xa9", 0x00},
+    {"a character beyond CP437", "\xe2\x82\xac", 0x00},
+};
+
+TEST(KeyDecoderTest, KeysWithoutACharacterCarryThePcsScanCode) {
+  for (const ScanCase& c : kScanCases) {
+    KeyDecoder decoder;
+    std::vector<PcKey> keys;
+    for (const char byte : c.bytes) {
+      decoder.Feed(static_cast<std::uint8_t>(byte), 0, keys);
+    }
+    decoder.Expire(kWait, keys);
+    ASSERT_EQ(keys.size(), 1U) << c.name;
+    EXPECT_EQ(keys[0].code, 0x00) << c.name;
+    EXPECT_EQ(keys[0].scan_code, c.scan_code) << c.name;
+  }
+}
+
+TEST(KeyDecoderTest, EachKeyGetsItsOwnScanCodeWhateverCameBeforeIt) {
+  KeyDecoder decoder;
+  std::vector<PcKey> keys;
+  // An answer broken off by a key, a sequence cut short by another, Esc
+  // alone, then a letter.
+  const std::string bytes = "\x1b[?2\x1b[A\x1b[1\x1b[[A\x1bOS" "a\x1b[6~";
+  for (const char byte : bytes) {
+    decoder.Feed(static_cast<std::uint8_t>(byte), 0, keys);
+  }
+  decoder.Feed(0x1B, 0, keys);
+  decoder.Expire(kWait, keys);
+  decoder.Feed('b', kWait, keys);
+  const std::vector<PcKey> expected = {{0x00, 0x48}, {0x00, 0x00}, {0x00, 0x3B}, {0x00, 0x3E},
+                                       {'a', 0x00},  {0x00, 0x51}, {0x1B, 0x00}, {'b', 0x00}};
+  ASSERT_EQ(keys.size(), expected.size());
+  for (std::size_t at = 0; at < keys.size(); ++at) {
+    EXPECT_EQ(keys[at].code, expected[at].code) << "key " << at;
+    EXPECT_EQ(keys[at].scan_code, expected[at].scan_code) << "key " << at;
+  }
+}
+
 TEST(KeyDecoderTest, TheTerminalsAnswersAreKeptForTheConsole) {
   KeyDecoder decoder;
   std::string keys;

@@ -1,9 +1,10 @@
-// Both programs as pages, in Debian's Chromium (headless, through
+// The programs as pages, in Debian's Chromium (headless, through
 // puppeteer-core), served from the built folder on 127.0.0.1: their
 // canvas pixel for pixel against the native page renderer's PNGs, the
-// blink, keys, type-ahead and the break key, FLIPSIE's moves and its
-// missing board, the tune's 64 sounds on the audio clock, the settings in
-// the address, the end of a program and its rerun.
+// blink, keys and their scan codes, type-ahead and the break key,
+// FLIPSIE's moves and its missing board, a round of SEEDS, the tune's 64
+// sounds on the audio clock, the settings in the address, the end of a
+// program and its rerun.
 //
 //   node tests/web/browser_test.mjs    (tests/web/run builds and runs all)
 //
@@ -22,9 +23,9 @@ import { after, before, describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import {
-  AudioOffsets, CompareCanvas, CompareScreenshot, FindChromium, kAwaitsKeyMark, kRoot,
-  LaunchChromium, LoadPuppeteer, Marks, OpenPage, SampleAudioClock, ScreenRows, Serve, Sleep,
-  WaitForMarks,
+  AudioOffsets, CompareCanvas, CompareScreenshot, FindChromium, kAwaitsKeyMark,
+  kFirstCharactersMark, kRoot, LaunchChromium, LoadPuppeteer, Marks, OpenPage, SampleAudioClock,
+  ScreenRows, Serve, Sleep, WaitForMarks,
 } from './browser.mjs';
 
 const kWebBuild = path.resolve(kRoot, process.env.HAIRYLARK_WEB_BUILD || 'build-web');
@@ -369,6 +370,94 @@ describe('FLIPSIE', { concurrency: true }, () => {
   });
 });
 
+describe('SEEDS', { concurrency: true }, () => {
+  // The cells of the meadow (rows 3-22, columns 2-79) that hold the code.
+  const Find = (cells, code) => cells.flatMap(([cellCode], index) => {
+    const [row, column] = [Math.floor(index / 80) + 1, (index % 80) + 1];
+    return cellCode === code && row >= 3 && row <= 22 && column >= 2 && column <= 79
+      ? [{ row, column }] : [];
+  });
+  const kLark = 0x02;
+  const kSeed = 0xFE;
+  // Until row (1-based) shows the text.
+  const WaitForRow = (page, row, text, timeout = 10000) => page.waitForFunction(
+    (wanted, at) => String.fromCharCode(...window.hairylark.cells().slice((at - 1) * 80, at * 80)
+      .map((cell) => cell[0])).includes(wanted), { polling: 20, timeout }, text, row);
+
+  test('the arrow keys move the lark to a seed that fell on the clock; its chirp and the ' +
+       'round\'s end on the audio clock; the name typed on the score lines; N ends it',
+  async () => {
+    const page = await Open('seeds.html');
+    assert.match(await page.$eval('#status', (line) => line.textContent),
+                 /Press a key to start the sound/);
+    await WaitForRow(page, 25, 'SCORE 000');
+    const cells = () => page.evaluate(() => window.hairylark.cells());
+    assert.deepEqual(Find(await cells(), kLark), [{ row: 12, column: 40 }]);
+    await Press(page, 'ArrowUp');
+    await Press(page, 'ArrowLeft');
+    await page.waitForFunction(() => window.hairylark.cells()[10 * 80 + 38][0] === 0x02,
+                               { polling: 20, timeout: 5000 });
+    assert.deepEqual(Find(await cells(), kLark), [{ row: 11, column: 39 }]);
+
+    // The first seed falls 1.5 s into the round, and lasts 6 s.
+    await page.waitForFunction(() => window.hairylark.cells().some(([code]) => code === 0xFE),
+                               { polling: 20, timeout: 5000 });
+    const [seed] = Find(await cells(), kSeed);
+    const lark = { row: 11, column: 39 };
+    const path = [];
+    for (let row = lark.row; row !== seed.row; row += Math.sign(seed.row - row)) {
+      path.push(seed.row > row ? 'ArrowDown' : 'ArrowUp');
+    }
+    for (let column = lark.column; column !== seed.column; column += Math.sign(seed.column - column)) {
+      path.push(seed.column > column ? 'ArrowRight' : 'ArrowLeft');
+    }
+    for (const key of path) {
+      await Press(page, key);
+    }
+    await WaitForRow(page, 25, 'SCORE 001', 5000);
+
+    // Once the chirp (30 ms) is over, the round's end: its notes a run of
+    // their own.
+    await Sleep(200);
+    await Press(page, 'Escape');
+    await WaitForRow(page, 25, 'Your name:');
+    await page.keyboard.type('ANX');
+    await Press(page, 'Backspace');
+    await page.keyboard.type('N');
+    await Press(page, 'Enter');
+    await WaitForRow(page, 11, '1. ANN             1');
+
+    // The chirp (0.03 s: 17 ticks), then G, E and C (70, 70 and 146 ticks)
+    // one after the other, each to the frame of the audio clock.
+    const rate = await page.evaluate(async () => {
+      const context = new AudioContext();
+      const sampleRate = context.sampleRate;
+      await context.close();
+      return sampleRate;
+    });
+    const frames = (ticks) => Math.round(ticks * kTickSeconds * rate);
+    const tones = (await page.evaluate(() => window.hairylark.sounds()))
+      .filter((sound) => sound.frequencyHz !== 0);
+    assert.deepEqual(tones.map((tone) => tone.frequencyHz), [1200, 784, 659, 523]);
+    // Each tone's ticks from the start of its run: the chirp's alone, the
+    // three notes' one after the other. Each starts on its frame; the last
+    // of a run ends where the run's silence begins, within a frame of its
+    // own end.
+    const ticks = [[0, 17], [0, 70], [70, 140], [140, 286]];
+    for (const [index, [from, to]] of ticks.entries()) {
+      assert.ok(Math.abs(tones[index].durationSeconds * rate - (frames(to) - frames(from))) <= 1,
+                `tone ${index + 1} lasts ticks ${from} to ${to}`);
+      const apart = (tones[index].startSeconds - tones[index === 0 ? 0 : 1].startSeconds) * rate;
+      assert.ok(Math.abs(apart - frames(from)) < 1e-6,
+                `tone ${index + 1} starts at tick ${from} of its run: ${apart} frames`);
+    }
+    await WaitForRow(page, 25, 'Another round?');
+    await Press(page, 'KeyN');
+    assert.equal(await page.evaluate(() => window.hairylark.ended), 'normal');
+    assert.deepEqual(page.problems, []);
+  });
+});
+
 describe('The page', { concurrency: true }, () => {
   test('keys as the PC gave them: control characters, CP437 bytes, 0x00 for a key without ' +
        'a character; the browser keeps its own', async () => {
@@ -401,6 +490,38 @@ describe('The page', { concurrency: true }, () => {
         assert.equal(await Marks(page, kAwaitsKeyMark), marks, `${key} gives nothing`);
       }
       assert.equal((await ScreenRows(page))[8].trimEnd(), shown.trimEnd(), key);
+    }
+  });
+
+  test('keys without a character give 0x00 and the PC\'s scan code to ReadKey, their Shift and ' +
+       'Alt forms too; F11, F12 and Ctrl combinations stay the browser\'s', async () => {
+    const page = await Open('tests/calls.html');
+    await WaitForMarks(page, kAwaitsKeyMark, 1);
+    // The browser's names of the keys, and the PC's scan code of each from
+    // its keyboard documentation.
+    const cases = [
+      ['ArrowUp', '00 48'], ['ArrowDown', '00 50'], ['ArrowLeft', '00 4B'], ['ArrowRight', '00 4D'],
+      ['Home', '00 47'], ['End', '00 4F'], ['PageUp', '00 49'], ['PageDown', '00 51'],
+      ['Insert', '00 52'], ['Delete', '00 53'], ['F1', '00 3B'], ['F2', '00 3C'], ['F3', '00 3D'],
+      ['F4', '00 3E'], ['F5', '00 3F'], ['F6', '00 40'], ['F7', '00 41'], ['F8', '00 42'],
+      ['F9', '00 43'], ['F10', '00 44'], ['Shift+F1', '00 54'], ['Alt+F4', '00 6B'],
+      ['Alt+ArrowUp', '00 98'], ['Alt+KeyX', '00 2D'], ['Alt+Digit1', '00 78'],
+      ['Shift+Tab', '00 0F'], ['KeyA', '61'], ['Enter', '0D'],
+      ['F11', null], ['F12', null], ['Control+ArrowLeft', null],
+    ];
+    let shown = '';
+    for (const [key, code] of cases) {
+      const marks = await Marks(page, kAwaitsKeyMark);
+      await Press(page, key);
+      if (code !== null) {
+        await WaitForMarks(page, kAwaitsKeyMark, marks + 1);
+        shown += `${code} `;
+      } else {
+        await Sleep(100);
+        assert.equal(await Marks(page, kAwaitsKeyMark), marks, `${key} gives nothing`);
+      }
+      const expected = shown.slice(Math.max(0, shown.length - 78)).trimEnd();
+      assert.equal((await ScreenRows(page))[2].trimEnd(), expected, key);
     }
   });
 
@@ -696,6 +817,27 @@ describe('On every screen', { concurrency: false }, () => {
     assert.deepEqual(page.problems, []);
   });
 
+  test('SEEDS on a touch screen: the strip has the arrows, Esc, Enter, Y and N; its arrows ' +
+       'move the lark, its Esc ends the round', async () => {
+    const page = await Open('seeds.html?audio=off', Viewport(kScreens[1]));
+    await page.waitForFunction(() => String.fromCharCode(...window.hairylark.cells()
+      .slice(24 * 80, 25 * 80).map((cell) => cell[0])).includes('SCORE'),
+    { polling: 20, timeout: 10000 });
+    assert.deepEqual(await StripKeys(page), [
+      'Left', 'Up', 'Down', 'Right', 'Esc', 'Enter', 'Y', 'N', 'Break (Ctrl+Break)', 'Keyboard']);
+    await TapStripKey(page, 'Up');
+    await TapStripKey(page, 'Left');
+    // From row 12, column 40 to row 11, column 39: the lark, CP437's 0x02.
+    await page.waitForFunction(() => window.hairylark.cells()[10 * 80 + 38][0] === 0x02,
+                               { polling: 20, timeout: 5000 });
+    await TapStripKey(page, 'Esc');
+    await page.waitForFunction(() => String.fromCharCode(...window.hairylark.cells()
+      .slice(24 * 80, 25 * 80).map((cell) => cell[0])).includes('Your name:'),
+    { polling: 20, timeout: 5000 });
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('the strip\'s keyboard key opens the device\'s keyboard, whose text reaches the program',
        async () => {
     const page = await Open('tests/probe.html', Viewport(kScreens[1]));
@@ -782,7 +924,10 @@ describe('Text for everyone', { concurrency: true }, () => {
     for (const name of pages) {
       for (const screen of [kScreens[3], kScreens[1]]) {
         const page = await Open(name, Viewport(screen));
-        if (name !== 'index.html') {
+        if (name === 'seeds.html') {
+          // SEEDS polls for keys while its round runs and waits for none.
+          await WaitForMarks(page, kFirstCharactersMark, 1);
+        } else if (name !== 'index.html') {
           await WaitForMarks(page, kAwaitsKeyMark, 1);
         }
         await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });

@@ -1,7 +1,8 @@
 // The SDL2 module as the programs find it: beside an installed program and
 // in the build tree; and a program whose module is missing, is no library,
 // lacks libSDL2 or comes from another build, which runs on in silence and
-// whose window falls back to the terminal with one line.
+// whose window falls back to the terminal with one line, as its first
+// sound does.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "tests/e2e/programs.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/installed_programs.h"
 
@@ -153,6 +156,59 @@ TEST_F(SdlModuleTest, WithoutAWorkingModuleTheSoundIsSilentAndTheWindowSaysWhyIn
   WriteBytes(module, real_module);
   EXPECT_TRUE(RunFlipsie(programs_.Flipsie(), programs_.DataDirectory(), {}, programs_)
                   .sound_device_opened);
+}
+
+// HAIRYLAR, installed without its module, through its pages to the title
+// page, where its tune begins; standard error to a file or to the terminal
+// the page is drawn on.
+TEST_F(SdlModuleTest, WithoutTheModuleTheFirstSoundSaysSoInOneLine) {
+  const fs::path module = InstalledModule(programs_);
+  const std::string real_module = ReadBytes(module);
+  fs::remove(module);
+  const std::string said_start =
+      "HAIRYLARK_AUDIO=auto: the SDL2 module " + module.string() + " is missing";
+  TmuxSession::Options options;
+  options.environment = {{"HAIRYLARK_PACE", "off"}, {"HAIRYLARK_BLINK", "terminal"}};
+  const auto through_the_pages = [](TmuxSession& session) {
+    for (const char* page : kShowPageTexts) {
+      ASSERT_TRUE(session.WaitForText(page)) << session.Capture();
+      session.Type(" ");
+    }
+    // The motto's sign is drawn just before the tune begins.
+    ASSERT_TRUE(session.WaitForText(kShowMotto)) << session.Capture();
+  };
+
+  // To a file, at once: the program is still at its title page.
+  const std::string errors = programs_.File("errors.txt");
+  {
+    TmuxSession session(ShellQuote(programs_.Hairylar()) + " 2>" + ShellQuote(errors), options);
+    ASSERT_TRUE(session.WaitForText(kShowPageTexts[0]));
+    EXPECT_EQ(ReadTextFile(errors), "") << "nothing before the first sound";
+    through_the_pages(session);
+    EXPECT_TRUE(
+        session.WaitUntil([&](const std::string&) { return !ReadTextFile(errors).empty(); }));
+    const std::string said = ReadTextFile(errors);
+    EXPECT_EQ(said.rfind(said_start, 0), 0U) << said;
+    EXPECT_EQ(said.find("; the tune plays in silence\n"), said.size() - 28) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    EXPECT_FALSE(session.Exited());
+    session.Press("C-c");  // the break key, to the end sooner
+    EXPECT_EQ(session.TypeUntilExit(" "), 0);
+    EXPECT_EQ(ReadTextFile(errors), said) << "said once";
+  }
+  // To the terminal: not over the page, but once the terminal is given back.
+  {
+    TmuxSession session(ShellQuote(programs_.Hairylar()), options);
+    through_the_pages(session);
+    // The tune's first sounds are queued a moment after the motto shows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(session.Capture().find("HAIRYLARK_AUDIO"), std::string::npos) << session.Capture();
+    session.Press("C-c");
+    EXPECT_EQ(session.TypeUntilExit(" "), 0);
+    EXPECT_NE(session.CaptureWithHistory(5).find(said_start.substr(0, 60)), std::string::npos)
+        << session.CaptureWithHistory(5);
+  }
+  WriteBytes(module, real_module);
 }
 
 }  // namespace

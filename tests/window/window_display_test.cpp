@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/seeds/seeds.h"
 #include "hairylark/console.h"
 #include "hairylark/output_pace.h"
 #include "hairylark/simulated.h"
@@ -237,6 +238,63 @@ TEST_F(WindowTest, GivesThePcsKeys) {
   }
 }
 
+// The window's keys without a character, against the PC's scan code of
+// each from its keyboard documentation.
+TEST_F(WindowTest, KeysWithoutACharacterGiveThePcsScanCode) {
+  struct Case {
+    const char* name;
+    SdlKey key;
+    int scan_code;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"Up",            {SDLK_UP,        SDL_SCANCODE_UP,        KMOD_NONE,   nullptr}, 0x48},
+      {"Down",          {SDLK_DOWN,      SDL_SCANCODE_DOWN,      KMOD_NONE,   nullptr}, 0x50},
+      {"Left",          {SDLK_LEFT,      SDL_SCANCODE_LEFT,      KMOD_NONE,   nullptr}, 0x4B},
+      {"Right",         {SDLK_RIGHT,     SDL_SCANCODE_RIGHT,     KMOD_NONE,   nullptr}, 0x4D},
+      {"Home",          {SDLK_HOME,      SDL_SCANCODE_HOME,      KMOD_NONE,   nullptr}, 0x47},
+      {"End",           {SDLK_END,       SDL_SCANCODE_END,       KMOD_NONE,   nullptr}, 0x4F},
+      {"PgUp",          {SDLK_PAGEUP,    SDL_SCANCODE_PAGEUP,    KMOD_NONE,   nullptr}, 0x49},
+      {"PgDn",          {SDLK_PAGEDOWN,  SDL_SCANCODE_PAGEDOWN,  KMOD_NONE,   nullptr}, 0x51},
+      {"Ins",           {SDLK_INSERT,    SDL_SCANCODE_INSERT,    KMOD_NONE,   nullptr}, 0x52},
+      {"Del",           {SDLK_DELETE,    SDL_SCANCODE_DELETE,    KMOD_NONE,   nullptr}, 0x53},
+      {"F1",            {SDLK_F1,        SDL_SCANCODE_F1,        KMOD_NONE,   nullptr}, 0x3B},
+      {"F2",            {SDLK_F2,        SDL_SCANCODE_F2,        KMOD_NONE,   nullptr}, 0x3C},
+      {"F3",            {SDLK_F3,        SDL_SCANCODE_F3,        KMOD_NONE,   nullptr}, 0x3D},
+      {"F4",            {SDLK_F4,        SDL_SCANCODE_F4,        KMOD_NONE,   nullptr}, 0x3E},
+      {"F5",            {SDLK_F5,        SDL_SCANCODE_F5,        KMOD_NONE,   nullptr}, 0x3F},
+      {"F6",            {SDLK_F6,        SDL_SCANCODE_F6,        KMOD_NONE,   nullptr}, 0x40},
+      {"F7",            {SDLK_F7,        SDL_SCANCODE_F7,        KMOD_NONE,   nullptr}, 0x41},
+      {"F8",            {SDLK_F8,        SDL_SCANCODE_F8,        KMOD_NONE,   nullptr}, 0x42},
+      {"F9",            {SDLK_F9,        SDL_SCANCODE_F9,        KMOD_NONE,   nullptr}, 0x43},
+      {"F10",           {SDLK_F10,       SDL_SCANCODE_F10,       KMOD_NONE,   nullptr}, 0x44},
+      {"F11",           {SDLK_F11,       SDL_SCANCODE_F11,       KMOD_NONE,   nullptr}, 0x85},
+      {"F12",           {SDLK_F12,       SDL_SCANCODE_F12,       KMOD_NONE,   nullptr}, 0x86},
+      {"keypad 8",      {SDLK_KP_8,      SDL_SCANCODE_KP_8,      KMOD_NONE,   nullptr}, 0x48},
+      {"keypad .",      {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE,   nullptr}, 0x53},
+      {"keypad 5",      {SDLK_KP_5,      SDL_SCANCODE_KP_5,      KMOD_NONE,   nullptr}, 0x00},
+      {"Ctrl+Left",     {SDLK_LEFT,      SDL_SCANCODE_LEFT,      KMOD_LCTRL,  nullptr}, 0x73},
+      {"Ctrl+PgUp",     {SDLK_PAGEUP,    SDL_SCANCODE_PAGEUP,    KMOD_RCTRL,  nullptr}, 0x84},
+      {"Shift+F1",      {SDLK_F1,        SDL_SCANCODE_F1,        KMOD_LSHIFT, nullptr}, 0x54},
+      {"Shift+Up",      {SDLK_UP,        SDL_SCANCODE_UP,        KMOD_LSHIFT, nullptr}, 0x48},
+      {"Ctrl+F10",      {SDLK_F10,       SDL_SCANCODE_F10,       KMOD_LCTRL,  nullptr}, 0x67},
+      {"Alt+F4",        {SDLK_F4,        SDL_SCANCODE_F4,        KMOD_LALT,   nullptr}, 0x6B},
+      {"Alt+Home",      {SDLK_HOME,      SDL_SCANCODE_HOME,      KMOD_LALT,   nullptr}, 0x97},
+      {"Alt+X",         {SDLK_x,         SDL_SCANCODE_X,         KMOD_LALT,   "x"},     0x2D},
+      {"Alt+1",         {SDLK_1,         SDL_SCANCODE_1,         KMOD_LALT,   "1"},     0x78},
+      {"Shift+Tab",     {SDLK_TAB,       SDL_SCANCODE_TAB,       KMOD_LSHIFT, nullptr}, 0x0F},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Press(c.key);
+    const KeyPoll poll = keys_->WaitForKey(0);
+    EXPECT_EQ(poll.kind, KeyPoll::Kind::kKey) << c.name;
+    EXPECT_EQ(poll.key, 0x00) << c.name;
+    EXPECT_EQ(poll.scan_code, c.scan_code) << c.name;
+    EXPECT_EQ(keys_->WaitForKey(0).kind, KeyPoll::Kind::kNone) << c.name << ": one key";
+  }
+}
+
 TEST_F(WindowTest, CtrlBreakAndCtrlCRaiseTheBreakRequestInsteadOfAKey) {
   const SdlKey break_keys[] = {
       {SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, nullptr},
@@ -315,6 +373,44 @@ TEST_F(WindowConsoleTest, RunsAProgramAndShowsItsFinalPageWithTheCursor) {
     clock_.Advance(kCursorBlinkPhaseNs);
     keys_->WaitForKey(0);
   }
+}
+
+// SEEDS, the library's example game, in the window: its keys from the
+// window's key events, in simulated time.
+TEST_F(WindowConsoleTest, SeedsPlaysInTheWindow) {
+  const Console* console_seen = nullptr;
+  const auto lark_at = [&console_seen](int row, int column) {
+    return console_seen != nullptr && console_seen->screen().Cell(row, column).code == 0x02;
+  };
+  bool moved = false;
+  clock_.At(300 * kNanosPerMilli, [] { Press({SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, nullptr}); });
+  clock_.At(350 * kNanosPerMilli, [] {
+    Press({SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, nullptr});
+  });
+  clock_.At(500 * kNanosPerMilli, [&] { moved = lark_at(11, 39) && !lark_at(12, 40); });
+  clock_.At(600 * kNanosPerMilli, [] {
+    Press({SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, nullptr});
+  });
+  clock_.At(800 * kNanosPerMilli, [] {
+    Press({SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, "A"});
+    Press({SDLK_n, SDL_SCANCODE_N, KMOD_LSHIFT, "N"});
+    Press({SDLK_n, SDL_SCANCODE_N, KMOD_LSHIFT, "N"});
+    Press({SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, nullptr});
+  });
+  clock_.At(1500 * kNanosPerMilli, [] { Press({SDLK_n, SDL_SCANCODE_N, KMOD_NONE, "n"}); });
+  const ProgramEnd end = Run([&](Console& console) {
+    console_seen = &console;
+    RunSeeds(console);
+  });
+  EXPECT_EQ(end.reason, EndReason::kNormal);
+  EXPECT_TRUE(moved) << "Up and Left took the lark from row 12, column 40 to row 11, column 39";
+  std::string score_line;
+  for (int column = 29; column <= 34; ++column) {
+    score_line.push_back(
+        static_cast<char>(final_page_.cells[static_cast<std::size_t>(CellIndex(11, column))].code));
+  }
+  EXPECT_EQ(score_line, "1. ANN");
+  ExpectWindowShows(RenderPage(font_, final_page_, BlinkPhaseAt(clock_.MonotonicNs())), 0);
 }
 
 TEST_F(WindowConsoleTest, TheFinalPageIsWhatTheWindowShows) {

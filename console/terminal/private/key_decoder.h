@@ -4,6 +4,10 @@
 // 0x1B, Ctrl-letters 0x01-0x1A and so on, and 0x00 once for every key without
 // a character (cursor and function keys, Home, End, PgUp, PgDn, Ins, Del,
 // Alt combinations), whatever escape sequence the terminal chose for it.
+// Beside that 0x00 goes the PC's scan code of the key (PcKey), from the
+// tables of the sequences terminals send (xterm's, the vt220's, rxvt's and
+// the Linux console's forms, with their modifiers); 0x00 for a sequence
+// the tables do not know.
 //
 // A pure state machine: bytes and the time they came in, keys out. A lone
 // Esc is only told from the start of a sequence by the time that follows it,
@@ -47,8 +51,11 @@ class KeyDecoder {
 
   // One byte that arrived at now_ns; appends the keys it completes. A
   // sequence left waiting longer than kSequenceWaitNs ends first.
-  void Feed(std::uint8_t byte, std::int64_t now_ns, std::string& keys);
+  void Feed(std::uint8_t byte, std::int64_t now_ns, std::vector<PcKey>& keys);
   // Ends a sequence that has waited kSequenceWaitNs by now_ns.
+  void Expire(std::int64_t now_ns, std::vector<PcKey>& keys);
+  // The same, giving each key's byte alone.
+  void Feed(std::uint8_t byte, std::int64_t now_ns, std::string& keys);
   void Expire(std::int64_t now_ns, std::string& keys);
   // The moment at which Expire would end the pending sequence; none when
   // nothing is pending.
@@ -64,12 +71,18 @@ class KeyDecoder {
  private:
   // A byte to the control string being read, or one that may open one, or
   // else to the key table (Step).
-  void Dispatch(std::uint8_t byte, std::string& keys);
-  void FeedString(std::uint8_t byte, std::string& keys);
-  void Step(std::uint8_t byte, std::string& keys);
-  void FinishCharacter(std::string& keys);
+  void Dispatch(std::uint8_t byte, std::vector<PcKey>& keys);
+  void FeedString(std::uint8_t byte, std::vector<PcKey>& keys);
+  void Step(std::uint8_t byte, std::vector<PcKey>& keys);
+  void FinishCharacter(std::vector<PcKey>& keys);
+  // The start of a sequence, with nothing of it read yet.
+  void EnterEscape();
+  // The scan code of the key whose sequence the byte ends, from the state
+  // it ends in.
+  std::uint8_t ScanCodeOfEnd(State from, std::uint8_t byte) const;
 
   State state_ = State::kGround;
+  std::string sequence_;  // what followed the sequence's first Esc, up to a few bytes
   std::int64_t last_byte_ns_ = 0;
   char32_t character_ = 0;  // the UTF-8 character being put together
   int character_length_ = 0;

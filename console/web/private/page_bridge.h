@@ -23,9 +23,16 @@ void ShowScreen(const std::uint8_t* cells, int cursor_row, int cursor_column, bo
 // The program starts to wait for a key.
 void AwaitsKey();
 
-// The next key typed, as the character it types (U+0000 for a key without
-// one, the control characters for Enter, Tab, Backspace and Esc); -1 when
-// none waits.
+// What TakeKey gives besides a character: a key without one as
+// kWithoutCharacter + the KeyModifier held * 256 + the key's plain PC scan
+// code (0: a key the PC did not have); Alt with a character's key as
+// kAltWithCharacter + the character.
+inline constexpr int kWithoutCharacter = 0x110000;
+inline constexpr int kAltWithCharacter = 0x200000;
+
+// The next key typed: the character it types (the control characters for
+// Enter, Tab, Backspace and Esc), or one of the forms above; -1 when none
+// waits.
 int TakeKey();
 // Whether the break key was pressed since the last call.
 bool TakeBreak();

@@ -38,10 +38,13 @@ struct ProgramIdentity {
   // What the program is, its keys, its files: the --help text between the
   // usage line and the options.
   std::string_view about;
+  // The program's manual page, "hairylar(6)", which --help names last;
+  // empty for a program that has none.
+  std::string_view manual_page = {};
 };
 
-// What --help prints: the usage line, `about`, the options and the
-// settings.
+// What --help prints: the usage line, `about`, the options, the settings
+// and, where the program has one, its manual page.
 std::string HelpText(const ProgramIdentity& program);
 
 // What the command line leaves a program to do: end at once with

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +44,36 @@ class SimulatedClock : public Clock {
   std::multimap<std::int64_t, std::function<void()>> actions_;
 };
 
-// Keys typed at given moments of simulated time. Once every scripted key
-// has been read, the input has ended.
+// Keys typed at given moments of simulated time, or once the screen shows
+// a text. Once every scripted key has been read, the input has ended.
+//
+// Keys typed at moments come in the order of their moments. Keys typed once
+// a text shows follow every key scripted before them: they come when those
+// have been read and the program looks for a key (a key wait, a poll) while
+// the screen shows the text, or after_ns later; keys scripted after them
+// follow them. A script reads top to bottom:
+//
+//   machine.keys.TypeOnceShown("Your name:", "ANN\r");
+//   machine.keys.PressOnceShown("SCORE", 0x48, 300 * kNanosPerMilli);  // Up
+//
+// When the program waits for a key while the screen does not show the text
+// the script waits for, nothing can make it show: the input has ended.
 class ScriptedKeys : public KeySource {
  public:
   explicit ScriptedKeys(SimulatedClock& clock) : clock_(clock) {}
 
   // Types the bytes at the moment given (all at once: type-ahead).
   void Type(std::string_view keys, std::int64_t at_ns = 0);
+  // Presses a key without a character, given by the PC's scan code (0x48
+  // Up), at the moment given.
+  void Press(std::uint8_t scan_code, std::int64_t at_ns = 0);
+  // The same, once the screen shows the text (on one row), or after_ns after
+  // the program first looked for a key with it shown.
+  void TypeOnceShown(std::string_view text, std::string_view keys, std::int64_t after_ns = 0);
+  void PressOnceShown(std::string_view text, std::uint8_t scan_code, std::int64_t after_ns = 0);
+  // The screen the texts are looked for on (SimulatedMachine's console's).
+  void Watch(const Screen& screen) { screen_ = &screen; }
+
   std::size_t Pending() const { return keys_.size() - next_; }
   int Discards() const { return discards_; }
 
@@ -58,12 +81,32 @@ class ScriptedKeys : public KeySource {
   void DiscardTypeAhead() override;
 
  private:
-  struct TimedKey {
-    std::int64_t at_ns;
-    std::uint8_t key;
+  // The keys of one TypeOnceShown, and when they came due.
+  struct Cue {
+    std::string text;
+    std::int64_t after_ns = 0;
+    std::optional<std::int64_t> shown_at_ns;
   };
+  struct TimedKey {
+    std::int64_t at_ns = 0;
+    PcKey key;
+    int cue = -1;  // an index into cues_, for keys typed once a text shows
+  };
+  void Add(const std::vector<PcKey>& keys, std::int64_t at_ns, int cue);
+  void AddOnceShown(std::string_view text, const std::vector<PcKey>& keys, std::int64_t after_ns);
+  // When the key may come, its text looked for on the screen now; nothing
+  // while the text has not shown.
+  std::optional<std::int64_t> DueNs(const TimedKey& key);
+  // The same, from what is known already.
+  std::optional<std::int64_t> KnownDueNs(const TimedKey& key) const;
+  bool Shows(std::string_view text) const;
+
   SimulatedClock& clock_;
+  const Screen* screen_ = nullptr;
   std::vector<TimedKey> keys_;
+  std::vector<Cue> cues_;
+  // Timed keys are placed by their moment among those after the last cue.
+  std::size_t after_last_cue_ = 0;
   std::size_t next_ = 0;
   int discards_ = 0;
 };
@@ -111,6 +154,8 @@ class RecordedTones : public ToneOutput {
     events_.push_back(Event{Event::Kind::kSilence, {}, from_ns});
   }
   const std::vector<Event>& Events() const { return events_; }
+  // The tones that started, in order: no gaps, no silences.
+  std::vector<ScheduledSound> TonesStarted() const;
 
  private:
   std::vector<Event> events_;

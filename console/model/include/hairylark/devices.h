@@ -62,14 +62,27 @@ class OutputStream {
   virtual void Write(std::string_view bytes) = 0;
 };
 
+// One key as the PC's keyboard gave it: the byte of its character, or, for
+// a key without one (cursor and function keys, Home, End, PgUp, PgDn, Ins,
+// Del, Alt combinations), 0x00 and the PC's scan code of the key (0x48 for
+// Up; 0x00 where the PC had no such key).
+struct PcKey {
+  std::uint8_t code = 0;
+  std::uint8_t scan_code = 0;
+
+  friend bool operator==(const PcKey&, const PcKey&) = default;
+};
+
 struct KeyPoll {
   enum class Kind { kKey, kNone, kEndOfInput };
   Kind kind = Kind::kNone;
   std::uint8_t key = 0;
+  std::uint8_t scan_code = 0;  // for a key 0x00: the PC's scan code, as in PcKey
 };
 
-// Keystrokes in the order they were typed, one byte each; a key without a
-// character arrives as 0x00.
+// Keystrokes in the order they were typed; a key without a character
+// arrives as 0x00 with the PC's scan code beside it, where the source knows
+// it (a redirected input's bytes are keys as they are).
 class KeySource {
  public:
   virtual ~KeySource() = default;
@@ -79,7 +92,8 @@ class KeySource {
   // let the display blink (Display::Idle). A key source that does both
   // itself, being its display's own keyboard, may wait on past the slice
   // until a key or a termination request comes: the browser's page, where
-  // every wake-up costs the page a turn of its event loop.
+  // every wake-up costs the page a turn of its event loop. A max_wait_ns
+  // of 0 never waits: it only looks whether a key has come.
   virtual KeyPoll WaitForKey(std::int64_t max_wait_ns) = 0;
   // Drops every key typed so far and not yet read.
   virtual void DiscardTypeAhead() = 0;
@@ -100,6 +114,11 @@ class TunePlayback {
   // Returns false for a malformed string, after queueing what came before
   // the bad command.
   virtual bool Play(std::string_view mml, const TuneWait& wait) = 0;
+  // Queues one tone of the frequency and length (rounded to the tune's
+  // ticks) behind what is playing, and waits as Play does in the mode the
+  // tune is in. Returns false, queueing nothing, for a frequency or a
+  // length out of range.
+  virtual bool Sound(int frequency_hz, double seconds, const TuneWait& wait) = 0;
   // Silences the output at once and empties the queue.
   virtual void Stop() = 0;
 };

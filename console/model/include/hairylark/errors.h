@@ -1,6 +1,7 @@
 #pragma once
 // The error codes the programs can raise and the messages the fatal error
-// report shows for them.
+// report shows for them. A port may raise codes of its own, ErrorCode{61},
+// with messages it gives the console (Console::SetErrorMessage).
 
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,8 @@ enum class ErrorCode : int {
   kPathNotFound = 76,
 };
 
+// The console's own message of the code; "Unprintable error" for a code
+// it has none for.
 std::string_view ErrorMessage(ErrorCode code);
 
 // Where in a program a fatal error happened, printed as HHHH:HHHH. The

@@ -87,6 +87,13 @@ class Screen {
   // Writes text at the cursor in the current attribute, acting on the
   // control codes, and ends the line.
   void PrintLine(std::string_view text);
+  // The same without the line end: the cursor stays after the text (at
+  // column 81 after a text that filled column 80).
+  void PrintText(std::string_view text);
+  // The cell before the cursor, in reading order, becomes a blank in the
+  // current attribute and the cursor moves onto it; from column 1 that is
+  // column 80 of the row above, and nothing at the window's top left.
+  void Backspace();
   // Writes text at the cursor keeping each cell's attribute; CR returns to
   // column 1 and LF goes down a row. Used for the system's own messages.
   void WritePlain(std::string_view text);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "hairylark/tone_output.h"
 
@@ -17,12 +18,16 @@ class BackgroundOpenedOutput : public ToneOutput {
   // open runs at once on its own thread; nullptr from it means silence.
   using Opener = std::function<std::unique_ptr<ToneOutput>()>;
   explicit BackgroundOpenedOutput(Opener open);
-  // Waits for the opening to end, then closes the device.
+  // Waits for the opening to end, tells the device what was queued before
+  // it was open, then closes it.
   ~BackgroundOpenedOutput() override;
 
   BackgroundOpenedOutput(const BackgroundOpenedOutput&) = delete;
   BackgroundOpenedOutput& operator=(const BackgroundOpenedOutput&) = delete;
 
+  // Told to the device as it is queued once the device is open; what was
+  // queued before then, as soon as it is.
+  void Queued(const ScheduledSound& sound) override;
   // A sound that starts before the device is open waits for it.
   void Start(const ScheduledSound& sound) override;
   // Before the device is open nothing has sounded: silence is there already.
@@ -30,10 +35,12 @@ class BackgroundOpenedOutput : public ToneOutput {
 
  private:
   ToneOutput* Device();
+  bool Opened();
 
   std::future<std::unique_ptr<ToneOutput>> opening_;
   std::unique_ptr<ToneOutput> device_;
   bool opened_ = false;
+  std::vector<ScheduledSound> queued_before_open_;
 };
 
 }  // namespace hairylark

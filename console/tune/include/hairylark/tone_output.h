@@ -5,6 +5,9 @@
 // timeline is the master: an output never decides when a sound starts.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "hairylark/tune_queue.h"
 
@@ -37,6 +40,29 @@ class SilentOutput : public ToneOutput {
  public:
   void Start(const ScheduledSound& /*sound*/) override {}
   void Silence(std::int64_t /*from_ns*/) override {}
+};
+
+// Silence where sound was wanted and cannot be had: the first sound says
+// why, once, through `say` (as it is queued, on the program's thread, or
+// as it starts, on playback's), so that a program that never sounds says
+// nothing.
+class ExplainedSilence : public SilentOutput {
+ public:
+  using Say = std::function<void(const std::string& why)>;
+  ExplainedSilence(std::string why, Say say) : why_(std::move(why)), say_(std::move(say)) {}
+  void Queued(const ScheduledSound& /*sound*/) override { SayWhy(); }
+  void Start(const ScheduledSound& /*sound*/) override { SayWhy(); }
+
+ private:
+  void SayWhy() {
+    if (!why_.empty()) {
+      say_(why_);
+      why_.clear();
+    }
+  }
+
+  std::string why_;
+  Say say_;
 };
 
 // The square wave every output renders: like the PC speaker's, at a

@@ -4,6 +4,7 @@
 // string. Durations are in ticks of 2048/1193182 s, the PC timer's unit.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,5 +48,14 @@ TuneScore InterpretTune(std::string_view mml, TuneSettings& settings);
 // The pitch of the note with the given number, 1 (C of octave 0) to 84 (B of
 // octave 6), in whole Hz.
 int NoteFrequencyHz(int note_number);
+
+// The frequencies a single tone may have (the PC's SOUND statement's).
+inline constexpr int kLowestToneHz = 37;
+inline constexpr int kHighestToneHz = 32767;
+
+// A tone of the frequency lasting the seconds, to the nearest tick (a length
+// under half a tick is 0 ticks); nothing for a frequency out of range or a
+// length that is negative, not a number or more than 65535 ticks.
+std::optional<TuneSound> ToneOfLength(int frequency_hz, double seconds);
 
 }  // namespace hairylark

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "hairylark/devices.h"
 #include "hairylark/tone_output.h"
@@ -45,6 +46,11 @@ class TunePlayer : public TunePlayback {
   // Returns false for a malformed string, after queueing what came before
   // the bad command.
   bool Play(std::string_view mml, const TuneWait& wait) override;
+  // One tone of frequency_hz (37-32767) for the seconds, rounded to the
+  // nearest tick (1 to 65535), queued as a note of the tune is and in its
+  // mode; a length of less than half a tick queues nothing. False, with
+  // nothing queued, for a frequency or a length out of range.
+  bool Sound(int frequency_hz, double seconds, const TuneWait& wait) override;
   // Silences the output at once and empties the queue.
   void Stop() override;
 
@@ -52,6 +58,9 @@ class TunePlayer : public TunePlayback {
   int Waiting();
 
  private:
+  // Queues the sounds, waiting for room, and in foreground mode until they
+  // have played.
+  void Queue(const std::vector<TuneSound>& sounds, bool wait_in_foreground, const TuneWait& wait);
   void WaitForRoom(std::unique_lock<std::mutex>& lock, const TuneWait& wait);
   // kPlayerCalls: playback up to now, on the caller's thread.
   void CatchUp();

@@ -23,10 +23,16 @@ class WebClock : public Clock {
   // key is pressed, so that the program looks at it at once (as a signal
   // ends the system clock's sleeps).
   void SleepUntil(std::int64_t monotonic_ns) override;
+  // Yields to the browser for the milliseconds (a negative time: until a
+  // key or the page lets the program go), or less when a key comes.
+  void Yield(double milliseconds);
+  // When the program last came back from yielding to the browser.
+  std::int64_t LastYieldNs() const { return last_yield_ns_; }
 
  private:
   std::int64_t start_monotonic_ns_ = 0;
   std::int64_t start_time_of_day_ns_ = 0;
+  std::int64_t last_yield_ns_ = 0;
 };
 
 }  // namespace hairylark

@@ -14,12 +14,13 @@
 #include "hairylark/output_pace.h"
 #include "hairylark/page_picture.h"
 #include "hairylark/settings.h"
+#include "hairylark/web_clock.h"
 
 namespace hairylark {
 
 class WebPage : public Display, public KeySource {
  public:
-  WebPage(const Font& font, const Settings& settings, Clock& clock, Interrupts& interrupts);
+  WebPage(const Font& font, const Settings& settings, WebClock& clock, Interrupts& interrupts);
 
   WebPage(const WebPage&) = delete;
   WebPage& operator=(const WebPage&) = delete;
@@ -38,6 +39,9 @@ class WebPage : public Display, public KeySource {
 
   // Yields to the browser until a key comes, blinking meanwhile at the
   // PC's rate; past the console's slice, as the page is its own display.
+  // A poll (max_wait_ns 0) yields only when the program has not yielded
+  // for a while, so that a program that does nothing but poll leaves the
+  // page its turns.
   KeyPoll WaitForKey(std::int64_t max_wait_ns) override;
   void DiscardTypeAhead() override;
 
@@ -53,7 +57,7 @@ class WebPage : public Display, public KeySource {
   // Yields until a key, the release or the given moment (nullopt: no limit).
   void YieldUntil(std::optional<std::int64_t> monotonic_ns);
 
-  Clock& clock_;
+  WebClock& clock_;
   Interrupts& interrupts_;
   const bool blinks_;
   PageRenderer renderer_;

@@ -3,7 +3,6 @@
 // table of settings, which is kept in the repository.
 
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -11,8 +10,12 @@
 #include <string_view>
 
 #include "tools/help_markup.h"
+#include "tools/whole_file.h"
 
 namespace {
+
+using hairylark::tools::ReadWholeFile;
+using hairylark::tools::WriteWholeFile;
 
 constexpr std::string_view kUsage =
     "usage: help-pages page TEMPLATE PAGE   the manual page PAGE from TEMPLATE, its options\n"
@@ -31,23 +34,6 @@ constexpr std::string_view kReadmeStart =
     "there. -->\n";
 constexpr std::string_view kReadmeEnd =
     "<!-- End of the table made from console/host/help_table.cpp. -->\n";
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  return in.bad() ? std::nullopt : std::optional<std::string>(content.str());
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  out.close();
-  return static_cast<bool>(out);
-}
 
 int Fail(const std::string& message) {
   std::cerr << "help-pages: " << message << "\n";

@@ -2,17 +2,16 @@
 // back into it, and shows them in a terminal or as a PNG picture.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/screen_image.h"
 #include "hairylark/errors.h"
 #include "tools/screen_picture.h"
+#include "tools/whole_file.h"
 
 #ifdef HAIRYLARK_SCREEN_IMAGE_PNG
 #include "hairylark/font.h"
@@ -23,7 +22,9 @@
 namespace {
 
 using hairylark::tools::Page;
+using hairylark::tools::ReadWholeFile;
 using hairylark::tools::ScreenPicture;
+using hairylark::tools::WriteWholeFile;
 
 constexpr const char* kUsage =
     "usage: screen-image build TEXT FILE   make the screen image FILE from its text form\n"
@@ -35,26 +36,6 @@ constexpr const char* kUsage =
     "font\n"
 #endif
     ;
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    return std::nullopt;
-  }
-  return content.str();
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  out.close();
-  return static_cast<bool>(out);
-}
 
 int Fail(const std::string& message) {
   std::cerr << "screen-image: " << message << "\n";

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "hairylark/simulated.h"
 #include "show/show.h"
 #include "tools/screen_text.h"
+#include "tools/whole_file.h"
 
 namespace hairylark::tools {
 
@@ -143,18 +143,12 @@ std::string Svg(const Screen& screen) {
   return svg;
 }
 
-bool WriteFile(const std::string& path, const std::string& contents) {
-  std::ofstream file(path, std::ios::binary);
-  file << contents;
-  return static_cast<bool>(file);
-}
-
 }  // namespace
 
 }  // namespace hairylark::tools
 
 int main(int argc, char** argv) {
-  using hairylark::tools::WriteFile;
+  using hairylark::tools::WriteWholeFile;
   if (argc < 3 || argc % 2 == 0) {
     std::cerr << "usage: title_page_picture [--svg FILE] [--text FILE]\n";
     return 2;
@@ -172,7 +166,7 @@ int main(int argc, char** argv) {
       std::cerr << "title_page_picture: unknown option " << option << "\n";
       return 2;
     }
-    if (!WriteFile(path, contents)) {
+    if (!WriteWholeFile(path, contents)) {
       std::cerr << "title_page_picture: cannot write " << path << "\n";
       return 1;
     }

@@ -107,11 +107,7 @@ bool ScriptedKeys::Shows(std::string_view text) const {
     return screen_ != nullptr;
   }
   for (int row = 1; row <= kRows; ++row) {
-    std::string shown;
-    for (int column = 1; column <= kColumns; ++column) {
-      shown.push_back(static_cast<char>(screen_->Cell(row, column).code));
-    }
-    if (shown.find(text) != std::string::npos) {
+    if (RowCodes(*screen_, row).find(text) != std::string::npos) {
       return true;
     }
   }

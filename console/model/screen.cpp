@@ -250,4 +250,13 @@ void Screen::MoveCursor(int row, int column) {
   }
 }
 
+std::string RowCodes(const Screen& screen, int row) {
+  std::string codes;
+  codes.reserve(kColumns);
+  for (int column = 1; column <= kColumns; ++column) {
+    codes.push_back(static_cast<char>(screen.Cell(row, column).code));
+  }
+  return codes;
+}
+
 }  // namespace hairylark

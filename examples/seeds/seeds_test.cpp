@@ -28,16 +28,8 @@ void Check(bool holds, const std::string& what) {
   }
 }
 
-std::string Row(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    text.push_back(static_cast<char>(screen.Cell(row, column).code));
-  }
-  return text;
-}
-
 bool Shows(const Screen& screen, int row, const std::string& text) {
-  return Row(screen, row).find(text) != std::string::npos;
+  return RowCodes(screen, row).find(text) != std::string::npos;
 }
 
 struct Cell {
@@ -156,7 +148,7 @@ void AGatheredSeedScoresAPointAndChirps() {
   Check(round_end.screen().Cell(seed.row, seed.column).code == kLark,
         "the lark on the seed's cell");
   Check(Find(round_end.screen(), kSeed).empty(), "the seed is gone");
-  const std::string score_line = Row(machine.console.screen(), 11);
+  const std::string score_line = RowCodes(machine.console.screen(), 11);
   Check(score_line.find("1. ANN             1") != std::string::npos,
         "ANN's score line says 1: " + score_line);
   // Ticks of 2048/1193182 s: the chirp 0.03 s at 1200 Hz, then G, E, C.
@@ -207,7 +199,7 @@ void TheRoundLasts45SecondsByTheClockAlsoAcrossMidnight() {
     NameThenEnd(machine, "BOB");
     const AtTheRoundsEnd round_end(machine);
     std::string status_after_10s;
-    machine.clock.At(10'500 * kMs, [&] { status_after_10s = Row(machine.console.screen(), 25); });
+    machine.clock.At(10'500 * kMs, [&] { status_after_10s = RowCodes(machine.console.screen(), 25); });
     const ProgramEnd end = machine.Run(RunSeeds);
     Check(end.reason == EndReason::kNormal, when + ": ends at N");
     Check(status_after_10s.find("TIME 35") != std::string::npos,

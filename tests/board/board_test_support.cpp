@@ -249,12 +249,4 @@ int OpenDescriptorCount() {
   return count;
 }
 
-std::string RowCodes(const Screen& screen, int row) {
-  std::string codes;
-  for (int column = 1; column <= kColumns; ++column) {
-    codes.push_back(static_cast<char>(screen.Cell(row, column).code));
-  }
-  return codes;
-}
-
 }  // namespace hairylark::testing

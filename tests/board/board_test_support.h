@@ -84,7 +84,4 @@ std::optional<ProcessResult> RunProcessAsUnprivileged(const std::vector<std::str
 // Open file descriptors of this process.
 int OpenDescriptorCount();
 
-// The row's characters (codes), trailing blanks kept.
-std::string RowCodes(const Screen& screen, int row);
-
 }  // namespace hairylark::testing

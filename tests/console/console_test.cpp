@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hairylark/simulated.h"
+#include "tests/support/row_text.h"
 
 namespace hairylark {
 namespace {
@@ -19,17 +20,6 @@ constexpr std::int64_t kMs = kNanosPerMilli;
 
 constexpr std::int64_t TimeOfDay(int hours, int minutes, int seconds, int hundredths) {
   return (((hours * 60LL + minutes) * 60 + seconds) * 100 + hundredths) * 10 * kMs;
-}
-
-std::string RowText(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    text.push_back(static_cast<char>(screen.Cell(row, column).code));
-  }
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
 }
 
 TEST(ClockTest, ClockSecondsCountsHundredthsSinceMidnight) {

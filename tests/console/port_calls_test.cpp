@@ -14,22 +14,12 @@
 #include <vector>
 
 #include "hairylark/simulated.h"
+#include "tests/support/row_text.h"
 
 namespace hairylark {
 namespace {
 
 constexpr std::int64_t kMs = kNanosPerMilli;
-
-std::string RowText(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    text.push_back(static_cast<char>(screen.Cell(row, column).code));
-  }
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
 
 std::string Bytes(std::initializer_list<int> bytes) {
   std::string text;

@@ -14,6 +14,7 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace hairylark {
@@ -133,5 +134,9 @@ class Screen {
   int border_ = 0;
   ScreenChanges changes_{};
 };
+
+// The codes of a row's 80 cells, column 1 first, one byte each: what a test
+// or a script looks for a text in.
+std::string RowCodes(const Screen& screen, int row);
 
 }  // namespace hairylark

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console/terminal/private/terminal_questions.h"
-
 #include <string>
 #include <vector>
+
+#include "console/terminal/private/terminal_questions.h"
+#include "tests/support/hex_bytes.h"
 
 namespace hairylark {
 namespace {
@@ -52,16 +53,6 @@ Decoded DecodeAll(const std::vector<Burst>& input, std::int64_t end_ns) {
 
 std::string Decode(const std::vector<Burst>& input, std::int64_t end_ns) {
   return DecodeAll(input, end_ns).keys;
-}
-
-std::string Hex(const std::string& keys) {
-  std::string hex;
-  for (const char key : keys) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(key));
-    hex += text;
-  }
-  return hex;
 }
 
 const std::string kNul(1, '\0');
@@ -139,7 +130,7 @@ const Case kCases[] = {
 TEST(KeyDecoderTest, EveryCase) {
   for (const Case& c : kCases) {
     const std::int64_t last_ns = c.input.back().at_ns;
-    EXPECT_EQ(Hex(Decode(c.input, last_ns + kWait)), Hex(c.keys)) << c.name;
+    EXPECT_EQ(HexBytes(Decode(c.input, last_ns + kWait)), HexBytes(c.keys)) << c.name;
   }
 }
 
@@ -370,7 +361,7 @@ TEST(KeyDecoderTest, TheAnswersAboutColourAmongKeys) {
   };
   for (const AnswerCase& c : cases) {
     const Decoded decoded = DecodeAll(c.input, c.input.back().at_ns + kWait);
-    EXPECT_EQ(Hex(decoded.keys), Hex(c.keys)) << c.name;
+    EXPECT_EQ(HexBytes(decoded.keys), HexBytes(c.keys)) << c.name;
     TerminalQuestions questions(ColourQuery::kPenReadBackAndRxvtVersion);
     for (const std::string& report : decoded.reports) {
       questions.Read(report);
@@ -386,7 +377,7 @@ TEST(KeyDecoderTest, ASequenceGivesItsKeyAtOnceAndALoneEscOnlyAfterItsWait) {
   for (const char byte : std::string("\x1b[A")) {
     decoder.Feed(static_cast<std::uint8_t>(byte), 0, keys);
   }
-  EXPECT_EQ(Hex(keys), "00 ");
+  EXPECT_EQ(HexBytes(keys), "00 ");
   EXPECT_FALSE(decoder.Deadline().has_value());
 
   keys.clear();
@@ -396,7 +387,7 @@ TEST(KeyDecoderTest, ASequenceGivesItsKeyAtOnceAndALoneEscOnlyAfterItsWait) {
   decoder.Expire(100 * kMs + kWait - 1, keys);
   EXPECT_EQ(keys, "") << "still waiting to see whether a sequence follows";
   decoder.Expire(100 * kMs + kWait, keys);
-  EXPECT_EQ(Hex(keys), "1B ");
+  EXPECT_EQ(HexBytes(keys), "1B ");
   EXPECT_EQ(decoder.CurrentState(), KeyDecoder::State::kGround);
 }
 
@@ -407,7 +398,7 @@ TEST(KeyDecoderTest, TheWaitCountsFromTheLastByteOfTheSequence) {
   decoder.Feed('[', 40 * kMs, keys);
   decoder.Feed('1', 80 * kMs, keys);  // 80 ms after the Esc, 40 after '['
   decoder.Feed('~', 120 * kMs, keys);
-  EXPECT_EQ(Hex(keys), "00 ");
+  EXPECT_EQ(HexBytes(keys), "00 ");
 }
 
 TEST(KeyDecoderTest, RandomBytesNeverGiveMoreKeysThanBytes) {

@@ -18,20 +18,12 @@
 
 #include "hairylark/console.h"
 #include "hairylark/program.h"
+#include "tests/support/hex_bytes.h"
 
 namespace {
 
 using hairylark::Console;
-
-std::string Hex(const std::string& key) {
-  std::string hex;
-  for (const char byte : key) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(byte));
-    hex += text;
-  }
-  return hex;
-}
+using hairylark::HexBytes;
 
 void Start(Console& console, std::string_view what) {
   console.SetTextWindow(1, 25);
@@ -46,7 +38,7 @@ void ShowKeys(Console& console) {
   std::string shown;
   for (;;) {
     const std::string key = console.ReadKey();
-    shown += Hex(key);
+    shown += HexBytes(key);
     console.Locate(3, 1, 0);
     console.PrintLine(shown.substr(shown.size() > 78 ? shown.size() - 78 : 0));
     if (key == "q") {
@@ -64,7 +56,7 @@ void Poll(Console& console) {
     if (key.empty()) {
       ++empty;
     } else {
-      shown += Hex(key);
+      shown += HexBytes(key);
     }
     console.Locate(2, 1, 0);
     console.PrintLine("EMPTY POLLS " + std::to_string(empty));

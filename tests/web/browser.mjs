@@ -68,6 +68,22 @@ export async function Serve(folders) {
   return { server, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
+// What a test file needs and lacks (falsy entries are there): in CI (CI
+// set) it fails at once; elsewhere it says so, and gives the `skip` of its
+// tests, which is false when nothing lacks.
+export function SkipWhenMissing(tests, missing) {
+  const lacking = missing.filter(Boolean);
+  if (lacking.length > 0 && process.env.CI) {
+    console.error(`${tests}: missing ${lacking.join(', ')}`);
+    process.exit(1);
+  }
+  const skip = lacking.length > 0 ? `missing ${lacking.join(', ')}` : false;
+  if (skip) {
+    console.log(`${tests} skipped: ${skip}`);
+  }
+  return skip;
+}
+
 // Debian's Chromium, or CHROMIUM; null when there is none.
 export function FindChromium() {
   const candidates = [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'];
@@ -143,6 +159,13 @@ export async function ScreenRows(page) {
     rows.push(String.fromCharCode(...cells.slice(row * 80, row * 80 + 80).map((cell) => cell[0])));
   }
   return rows;
+}
+
+// Until row (1-based) shows the text.
+export function WaitForRow(page, row, text, timeout = 10000) {
+  return page.waitForFunction(
+    (wanted, at) => String.fromCharCode(...window.hairylark.cells().slice((at - 1) * 80, at * 80)
+      .map((cell) => cell[0])).includes(wanted), { polling: 20, timeout }, text, row);
 }
 
 export function Sleep(milliseconds) {

@@ -25,7 +25,7 @@ import { createRequire } from 'node:module';
 import {
   AudioOffsets, CompareCanvas, CompareScreenshot, FindChromium, kAwaitsKeyMark,
   kFirstCharactersMark, kRoot, LaunchChromium, LoadPuppeteer, Marks, OpenPage, SampleAudioClock,
-  ScreenRows, Serve, Sleep, WaitForMarks,
+  ScreenRows, Serve, SkipWhenMissing, Sleep, WaitForMarks, WaitForRow,
 } from './browser.mjs';
 
 const kWebBuild = path.resolve(kRoot, process.env.HAIRYLARK_WEB_BUILD || 'build-web');
@@ -38,21 +38,13 @@ const kScreenImage = path.join(kNativeBuild, 'tools', 'screen-image');
 const require = createRequire(import.meta.url);
 const chromium = FindChromium();
 const puppeteer = await LoadPuppeteer();
-const missing = [
+const skip = SkipWhenMissing('browser tests', [
   !chromium && 'Chromium (sudo apt-get install chromium)',
   !puppeteer && 'puppeteer-core (npm ci in tests/web)',
   !fs.existsSync(path.join(kPages, 'hairylar.html')) && `the pages in ${kPages} (make web)`,
   !fs.existsSync(path.join(kTestPages, 'probe.html')) && `the test pages in ${kTestPages}`,
   !fs.existsSync(kScreenPictures) && `${kScreenPictures} (make build, with libpng)`,
-].filter(Boolean);
-if (missing.length > 0 && process.env.CI) {
-  console.error(`browser tests: missing ${missing.join(', ')}`);
-  process.exit(1);
-}
-const skip = missing.length > 0 ? `missing ${missing.join(', ')}` : false;
-if (skip) {
-  console.log(`browser tests skipped: ${skip}`);
-}
+]);
 
 // The tune's table: each group's pitches, and its tone and gap ticks.
 const kShowTune = [
@@ -379,10 +371,6 @@ describe('SEEDS', { concurrency: true }, () => {
   });
   const kLark = 0x02;
   const kSeed = 0xFE;
-  // Until row (1-based) shows the text.
-  const WaitForRow = (page, row, text, timeout = 10000) => page.waitForFunction(
-    (wanted, at) => String.fromCharCode(...window.hairylark.cells().slice((at - 1) * 80, at * 80)
-      .map((cell) => cell[0])).includes(wanted), { polling: 20, timeout }, text, row);
 
   test('the arrow keys move the lark to a seed that fell on the clock; its chirp and the ' +
        'round\'s end on the audio clock; the name typed on the score lines; N ends it',
@@ -820,9 +808,7 @@ describe('On every screen', { concurrency: false }, () => {
   test('SEEDS on a touch screen: the strip has the arrows, Esc, Enter, Y and N; its arrows ' +
        'move the lark, its Esc ends the round', async () => {
     const page = await Open('seeds.html?audio=off', Viewport(kScreens[1]));
-    await page.waitForFunction(() => String.fromCharCode(...window.hairylark.cells()
-      .slice(24 * 80, 25 * 80).map((cell) => cell[0])).includes('SCORE'),
-    { polling: 20, timeout: 10000 });
+    await WaitForRow(page, 25, 'SCORE');
     assert.deepEqual(await StripKeys(page), [
       'Left', 'Up', 'Down', 'Right', 'Esc', 'Enter', 'Y', 'N', 'Break (Ctrl+Break)', 'Keyboard']);
     await TapStripKey(page, 'Up');
@@ -831,9 +817,7 @@ describe('On every screen', { concurrency: false }, () => {
     await page.waitForFunction(() => window.hairylark.cells()[10 * 80 + 38][0] === 0x02,
                                { polling: 20, timeout: 5000 });
     await TapStripKey(page, 'Esc');
-    await page.waitForFunction(() => String.fromCharCode(...window.hairylark.cells()
-      .slice(24 * 80, 25 * 80).map((cell) => cell[0])).includes('Your name:'),
-    { polling: 20, timeout: 5000 });
+    await WaitForRow(page, 25, 'Your name:', 5000);
     assert.deepEqual(page.problems, []);
     await page.close();
   });

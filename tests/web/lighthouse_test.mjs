@@ -11,7 +11,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { FindChromium, kRoot, LaunchChromium, LoadPuppeteer, Serve } from './browser.mjs';
+import {
+  FindChromium, kRoot, LaunchChromium, LoadPuppeteer, Serve, SkipWhenMissing,
+} from './browser.mjs';
 
 const kPages = path.join(path.resolve(kRoot, process.env.HAIRYLARK_WEB_BUILD || 'build-web'), 'web');
 const kCategories = ['performance', 'accessibility', 'best-practices'];
@@ -25,20 +27,12 @@ try {
 } catch (error) {
   // said below
 }
-const missing = [
+const skip = SkipWhenMissing('Lighthouse tests', [
   !chromium && 'Chromium (sudo apt-get install chromium)',
   !puppeteer && 'puppeteer-core (npm ci in tests/web)',
   !lighthouse && 'lighthouse (npm ci in tests/web)',
   !fs.existsSync(path.join(kPages, 'hairylar.html')) && `the pages in ${kPages} (make web)`,
-].filter(Boolean);
-if (missing.length > 0 && process.env.CI) {
-  console.error(`Lighthouse tests: missing ${missing.join(', ')}`);
-  process.exit(1);
-}
-const skip = missing.length > 0 ? `missing ${missing.join(', ')}` : false;
-if (skip) {
-  console.log(`Lighthouse tests skipped: ${skip}`);
-}
+]);
 
 let browser = null;
 let site = null;

@@ -463,7 +463,7 @@ TEST(RandomTest, NumbersLieInZeroToOneAndSpreadOverIt) {
     ++tenths[static_cast<std::size_t>(number * 10.0F)];
   }
   for (const int count : tenths) {
-    EXPECT_NEAR(count, kCount / 10, kCount / 50) << "each tenth about as often";
+    EXPECT_NEAR(count, kCount / 10.0, kCount / 50.0) << "each tenth about as often";
   }
 }
 

@@ -191,7 +191,7 @@ TEST(RowPlanTest, ACellNextToInkOnItsBackgroundIsFixedToAPen) {
   const Look block{U'\u2588', yellow};
   const Look letter{U'A', grey};
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     Look cell;
     std::optional<Look> left;
     std::optional<Look> right;
@@ -225,11 +225,11 @@ TEST(RowPlanTest, ACellLooksTheSameDrawnAloneWhereNoInkOfItsAttributesIsBeside) 
   const Pen yellow{14, 0};
   const Pen grey{7, 0};
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     Look cell;
     std::optional<Look> left;
     std::optional<Look> right;
-    bool alone;
+    bool alone = false;
   };
   const Case cases[] = {
       {"a blank after a block of its attributes", Look{U' ', yellow}, Look{U'\u2588', yellow},

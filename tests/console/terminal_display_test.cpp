@@ -443,9 +443,9 @@ TEST(TerminalDisplayTest, ATerminalOfFewerRowsShowsTheRowsWhereTheOutputGoes) {
 TEST(TerminalDisplayTest, AShownCursorBelowTheRowsOfASmallerTerminalIsFollowedIntoView) {
   struct Case {
     TerminalSize size;
-    int cursor_row;  // on the page
-    bool visible;
-    int first_page_row;  // on the terminal's first row
+    int cursor_row = 0;  // on the page
+    bool visible = false;
+    int first_page_row = 0;  // on the terminal's first row
   };
   const Case cases[] = {
       {{24, 80}, 25, true, 2},

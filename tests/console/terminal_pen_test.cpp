@@ -128,11 +128,11 @@ TEST(TerminalPenTest, APenChangeSendsTheShortestSgrThatMakesItShow) {
   Pen blinking = green_on_blue;
   blinking.blink = true;
   struct Case {
-    const char* name;
-    ColourMode mode;
+    const char* name = nullptr;
+    ColourMode mode = ColourMode::kTrueColour;
     std::optional<Pen> in_use;
     Pen pen;
-    bool may_swap;
+    bool may_swap = false;
     std::optional<std::string> sgr;  // none: nothing is sent
     Pen left_in_use;
     PenStyle::Background background = PenStyle::Background::kKnown;

@@ -142,6 +142,7 @@ std::vector<std::optional<std::uint32_t>> LetterColours(const std::string& outpu
   FakeTerminal terminal(25, 80);
   terminal.Feed(output);
   std::vector<std::optional<std::uint32_t>> colours;
+  colours.reserve(16);
   for (int colour = 0; colour < 16; ++colour) {
     colours.push_back(SgrColourRgb(terminal.At(3, colour + 1).pen.Shown().foreground));
   }

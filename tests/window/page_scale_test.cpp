@@ -17,8 +17,8 @@ TEST(PageScale, PairsEachWidthFactorWithTheNearestToSixFifthsOfItInHeight) {
 
 TEST(PageScale, TakesTheLargestWholeScaleThatFitsAndCentresIt) {
   struct Case {
-    int window_width;
-    int window_height;
+    int window_width = 0;
+    int window_height = 0;
     PageScale expected;
   };
   const Case cases[] = {
@@ -58,9 +58,9 @@ TEST(PageScale, OpensWindowsInTheMonitorsFourToThreeShape) {
 
 TEST(PageScale, FillsTheAreaSharplyWhereNoWholeScaleFillsItAsWell) {
   struct Case {
-    int area_width;
-    int area_height;
-    ScaleMode mode;
+    int area_width = 0;
+    int area_height = 0;
+    ScaleMode mode = ScaleMode::kSharp;
     PageFit expected;
   };
   // Worked by hand: the picture drawn at the next whole number above the

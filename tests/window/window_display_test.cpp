@@ -121,9 +121,9 @@ TEST_F(WindowTest, ShowsEveryGlyphInEveryColourInBothBlinkPhases) {
 
 TEST_F(WindowTest, FillsTheWindowWhenResizedSharplyOrByWholeNumbersOnly) {
   struct Case {
-    ScaleMode mode;
-    int width;
-    int height;
+    ScaleMode mode = ScaleMode::kSharp;
+    int width = 0;
+    int height = 0;
     PageFit fit;
   };
   // The whole numbers where they fill the window best; between them the

@@ -29,8 +29,8 @@ std::string About(const std::filesystem::path& data_directory) {
 int main(int argc, char* argv[]) {
   hairylark::board::BoardPictureSearch search(hairylark::board::InstalledDataDirectory());
   const std::string about = About(search.data_directory());
-  const auto start = hairylark::HandleCommandLine(
-      argc, argv, {"flipsie", HAIRYLARK_VERSION, about, "flipsie(6)"});
+  const auto start =
+      hairylark::HandleCommandLine(argc, argv, {"flipsie", HAIRYLARK_VERSION, about, "flipsie(6)"});
   if (start.exit_status) {
     return *start.exit_status;
   }

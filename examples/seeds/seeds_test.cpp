@@ -199,7 +199,8 @@ void TheRoundLasts45SecondsByTheClockAlsoAcrossMidnight() {
     NameThenEnd(machine, "BOB");
     const AtTheRoundsEnd round_end(machine);
     std::string status_after_10s;
-    machine.clock.At(10'500 * kMs, [&] { status_after_10s = RowCodes(machine.console.screen(), 25); });
+    machine.clock.At(10'500 * kMs,
+                     [&] { status_after_10s = RowCodes(machine.console.screen(), 25); });
     const ProgramEnd end = machine.Run(RunSeeds);
     Check(end.reason == EndReason::kNormal, when + ": ends at N");
     Check(status_after_10s.find("TIME 35") != std::string::npos,

@@ -236,9 +236,8 @@ TEST(InputLineTest, EchoesInTheColoursWithTheCursorShownAndEndsAtEnter) {
   machine.keys.Type("AN", 100 * kMs);
   machine.keys.Type("N\r", 200 * kMs);
   bool cursor_shown_while_waiting = false;
-  machine.clock.At(150 * kMs, [&] {
-    cursor_shown_while_waiting = machine.console.screen().Cursor().visible;
-  });
+  machine.clock.At(150 * kMs,
+                   [&] { cursor_shown_while_waiting = machine.console.screen().Cursor().visible; });
   const TypedLine typed = TypeLine(machine, 10);
   EXPECT_EQ(typed.line, "ANN");
   const Screen& screen = machine.console.screen();
@@ -258,8 +257,8 @@ TEST(InputLineTest, BackspaceEscAndTheLengthLimit) {
     std::string keys;
     int max_length;
     std::string line;
-    std::string row;     // row 10 afterwards
-    int erased_column;   // a cell erased and left blank, 0 for none
+    std::string row;    // row 10 afterwards
+    int erased_column;  // a cell erased and left blank, 0 for none
   };
   const Case cases[] = {
       {"Backspace erases the last character", "ANX\bN\r", 10, "ANN", "   ?ANN", 0},
@@ -476,7 +475,8 @@ TEST(PortErrorTest, APortsOwnCodesGetItsMessagesInTheReportAndTheEndSaysWhichCod
   const Case cases[] = {
       {ErrorCode{61}, "Disk full",
        "Disk full in line No line number in module GUESS    at address 1234:0042"},
-      {ErrorCode{99}, "", "Unprintable error in line No line number in module GUESS    at address 1234:0042"},
+      {ErrorCode{99}, "",
+       "Unprintable error in line No line number in module GUESS    at address 1234:0042"},
       {ErrorCode::kFileNotFound, "Fichier absent",
        "Fichier absent in line No line number in module GUESS    at address 1234:0042"},
   };

@@ -5,7 +5,7 @@
 
 namespace hairylark {
 
-// A page starts its program without arguments (web/page.js): its settings
+// A page starts its program without arguments (web/page/run.js): its settings
 // come from the page's address, and there is no help or version to print
 // in a tab. So the modules the page loads carry neither the help text nor
 // the settings' descriptions.

@@ -2,7 +2,7 @@
 // keyboard, its audio), the program's waits yield to the browser, and the
 // tune plays on the program's own waits with its sounds scheduled ahead on
 // the audio clock. The page put the settings of its address into the
-// environment (web/page.js).
+// environment (web/page/run.js).
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The page's side of private/page_bridge.h: each call goes to the method of
 // the same meaning on the Run object the page's script handed the module
-// (web/page.js). The JavaScript here must not destructure: emcc's
+// (web/page/run.js). The JavaScript here must not destructure: emcc's
 // optimiser mangles it.
 
 #include "private/page_bridge.h"

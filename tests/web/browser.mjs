@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 export const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-// What the pages mark on the page's performance timeline (web/page.js).
+// What the pages mark on the page's performance timeline (web/page/run.js).
 export const kFirstCellsMark = 'hairylark-first-cells';
 export const kFirstCharactersMark = 'hairylark-first-characters';
 export const kAwaitsKeyMark = 'hairylark-awaits-key';

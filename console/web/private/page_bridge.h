@@ -1,6 +1,6 @@
 #pragma once
 // The page around the program: the calls this layer makes into the page's
-// script (web/page.js), which receives them as the methods of the Run
+// script (web/page/run.js), which receives them as the methods of the Run
 // object it hands the program's module. page_bridge.cpp is the only file
 // that knows they are JavaScript.
 //

@@ -1,6 +1,6 @@
 #pragma once
 // The page a program runs in: its canvas is the PC's screen, its keyboard
-// the PC's keyboard. The page's script (web/page.js) owns the canvas, the
+// the PC's keyboard. The page's script (web/page/) owns the canvas, the
 // keyboard events and the line under the canvas; this side renders the
 // picture and copies to the canvas only what changed.
 

@@ -12,6 +12,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${HAIRYLARK_NODE})
 # Link-time optimisation leaves out what a page's program never reaches
 # (a tenth of the modules' size).
 add_compile_options(-fexceptions -flto)
+# A page's program waits on keys and the clock, not on its own speed; what
+# it costs a user is the download. So Release optimises for size, which
+# keeps each program's modules within 80 KB gzipped (bench/README.md).
+string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE "-O3" "-Os" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 add_link_options(-fexceptions -flto -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
                  -sALLOW_MEMORY_GROWTH=1)
 

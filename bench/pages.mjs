@@ -31,12 +31,12 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {
-  AudioOffsets, FindChromium, kAwaitsKeyMark, kFirstCellsMark, kRoot, LaunchChromium,
-  LoadPuppeteer, OpenPage, ProcessTreeCpuSeconds, SampleAudioClock, Serve, Sleep, WaitForMarks,
+  AudioOffsets, AudioSampleRate, FindChromium, kAwaitsKeyMark, kFirstCellsMark, kRoot,
+  kTickSeconds, LaunchChromium, LoadPuppeteer, OpenPage, ProcessTreeCpuSeconds, SampleAudioClock,
+  Serve, Sleep, WaitForMarks,
 } from '../tests/web/browser.mjs';
 
 const kShowKeys = 5;  // four pages and the title page
-const kTickSeconds = 2048 / 1193182;
 
 function Options() {
   const options = {
@@ -315,16 +315,11 @@ async function FigureSound(context, table) {
                              { polling: 100, timeout: 30000 });
   await Sleep(2500);
   const heard = await AudioOffsets(page);
-  const { sounds, rate, onsets } = await page.evaluate(async () => ({
+  const { sounds, onsets } = await page.evaluate(() => ({
     sounds: window.hairylark.sounds(),
-    rate: await (async () => {
-      const context = new AudioContext();
-      const sampleRate = context.sampleRate;
-      await context.close();
-      return sampleRate;
-    })(),
     onsets: window.hairylarkBenchOnsets,
   }));
+  const rate = await AudioSampleRate(page);
   await page.keyboard.press('Space');
   await browser.close();
   let tick = 0;

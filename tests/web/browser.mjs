@@ -295,6 +295,21 @@ export async function CompareScreenshot(page, screenshot, part, url) {
   }, Buffer.from(screenshot).toString('base64'), part, url);
 }
 
+// The length of the PC timer's tick that the tune's sounds are counted
+// in: 2048 periods of its 1193182 Hz clock.
+export const kTickSeconds = 2048 / 1193182;
+
+// The sample rate of the page's audio clock, as a fresh audio context of
+// the page has it.
+export function AudioSampleRate(page) {
+  return page.evaluate(async () => {
+    const context = new AudioContext();
+    const sampleRate = context.sampleRate;
+    await context.close();
+    return sampleRate;
+  });
+}
+
 // Starts reading the page's audio clock against its own every few
 // milliseconds (window.hairylark.audioClock()), for AudioOffsets.
 export function SampleAudioClock(page) {

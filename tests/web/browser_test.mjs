@@ -23,9 +23,9 @@ import { after, before, describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import {
-  AudioOffsets, CompareCanvas, CompareScreenshot, FindChromium, kAwaitsKeyMark,
-  kFirstCharactersMark, kRoot, LaunchChromium, LoadPuppeteer, Marks, OpenPage, SampleAudioClock,
-  ScreenRows, Serve, SkipWhenMissing, Sleep, WaitForMarks, WaitForRow,
+  AudioOffsets, AudioSampleRate, CompareCanvas, CompareScreenshot, FindChromium, kAwaitsKeyMark,
+  kFirstCharactersMark, kRoot, kTickSeconds, LaunchChromium, LoadPuppeteer, Marks, OpenPage,
+  SampleAudioClock, ScreenRows, Serve, SkipWhenMissing, Sleep, WaitForMarks, WaitForRow,
 } from './browser.mjs';
 
 const kWebBuild = path.resolve(kRoot, process.env.HAIRYLARK_WEB_BUILD || 'build-web');
@@ -55,7 +55,6 @@ const kShowTune = [
   { pitches: [392, 699, 699, 699, 699, 659, 659, 587, 523, 392, 659, 587], tone: 207, gap: 69 },
   { pitches: [523], tone: 829, gap: 276 },
 ];
-const kTickSeconds = 2048 / 1193182;
 
 // FLIPSIE's keys past the title page, as the native pictures have them.
 const kBoardMoves = ['C', '4', 'E', '6', 'H', '2', 'L', '9', 'A', '1', 'F', '5', 'J', '7'];
@@ -180,12 +179,7 @@ describe('HAIRYLAR', { concurrency: true }, () => {
     // Each sound starts on its tick, counted from the first, to the frame
     // of the audio clock; the pitches are the table's.
     const sounds = await page.evaluate(() => window.hairylark.sounds());
-    const rate = await page.evaluate(async () => {
-      const context = new AudioContext();
-      const sampleRate = context.sampleRate;
-      await context.close();
-      return sampleRate;
-    });
+    const rate = await AudioSampleRate(page);
     const expected = [];
     let tick = 0;
     for (const group of kShowTune) {
@@ -417,12 +411,7 @@ describe('SEEDS', { concurrency: true }, () => {
 
     // The chirp (0.03 s: 17 ticks), then G, E and C (70, 70 and 146 ticks)
     // one after the other, each to the frame of the audio clock.
-    const rate = await page.evaluate(async () => {
-      const context = new AudioContext();
-      const sampleRate = context.sampleRate;
-      await context.close();
-      return sampleRate;
-    });
+    const rate = await AudioSampleRate(page);
     const frames = (ticks) => Math.round(ticks * kTickSeconds * rate);
     const tones = (await page.evaluate(() => window.hairylark.sounds()))
       .filter((sound) => sound.frequencyHz !== 0);

@@ -108,6 +108,16 @@ async function PlayShow(page, reached = () => {}) {
   return page.evaluate(() => window.hairylark.ended);
 }
 
+// Presses a key at each of the four pages' key waits, as soon as it waits,
+// and waits for the title page's.
+async function PlayToTitlePage(page) {
+  for (let key = 1; key < kShowKeys; ++key) {
+    await WaitForMarks(page, kAwaitsKeyMark, key);
+    await page.keyboard.press('Space');
+  }
+  await WaitForMarks(page, kAwaitsKeyMark, kShowKeys, 120000);
+}
+
 function FigureSize(options, table) {
   console.log('size: the modules as a server sends them, gzip -9');
   const web = path.join(options.webBuild, 'web');
@@ -170,11 +180,7 @@ async function FigureIdle(context, options, table) {
                            (page) => WaitForMarks(page, kAwaitsKeyMark, 1));
   let fit = null;
   const toTitle = async (page) => {
-    for (let key = 1; key < kShowKeys; ++key) {
-      await WaitForMarks(page, kAwaitsKeyMark, key);
-      await page.keyboard.press('Space');
-    }
-    await WaitForMarks(page, kAwaitsKeyMark, kShowKeys, 120000);
+    await PlayToTitlePage(page);
     fit = await page.evaluate(() => window.hairylark.fit && window.hairylark.fit());
   };
   const title = await idle(`${context.origin}/hairylar.html`, toTitle);
@@ -305,11 +311,7 @@ async function FigureSound(context, table) {
   await page.evaluateOnNewDocument(TapAudioOutput);
   await page.goto(`${context.origin}/hairylar.html?pace=off`);
   await SampleAudioClock(page);
-  for (let key = 1; key < kShowKeys; ++key) {
-    await WaitForMarks(page, kAwaitsKeyMark, key);
-    await page.keyboard.press('Space');
-  }
-  await WaitForMarks(page, kAwaitsKeyMark, kShowKeys, 120000);
+  await PlayToTitlePage(page);
   // The last tone heard, then its 829 ticks (1.42 s) and its gap.
   await page.waitForFunction(() => window.hairylarkBenchOnsets.length >= 32,
                              { polling: 100, timeout: 30000 });

@@ -41,8 +41,8 @@ const kStripSigns = {
   '\u2191': { key: kWithoutCharacter + kScanCodes.ArrowUp, name: 'Up' },
   '\u2192': { key: kWithoutCharacter + kScanCodes.ArrowRight, name: 'Right' },
   '\u2193': { key: kWithoutCharacter + kScanCodes.ArrowDown, name: 'Down' },
-  '\u238B': { key: 0x1B, name: 'Esc' },
-  '\u23CE': { key: 0x0D, name: 'Enter' },
+  '\u238B': { key: kControlKeys.Escape, name: 'Esc' },
+  '\u23CE': { key: kControlKeys.Enter, name: 'Enter' },
 };
 
 // The character of a key as the PC's keyboard named its keys, for Alt

@@ -109,7 +109,7 @@ class PageAudio {
       return;
     }
     if (!this.Settled()) {
-      if (this.context.state === 'running' && performance.now() > this.wokeMs) {
+      if (performance.now() > this.wokeMs) {
         this.ReadClock();
       }
       setTimeout(() => this.Running(), 1);

@@ -261,22 +261,7 @@ void SettingMdoc(const SettingRow& row, Mdoc& mdoc) {
 // the words allow.
 std::string Paragraph(std::string_view words) {
   constexpr std::size_t kWidth = 75;
-  std::string text;
-  std::size_t line_start = 0;
-  std::size_t start = 0;
-  while (start < words.size()) {
-    std::size_t end = words.find(' ', start);
-    end = end == std::string_view::npos ? words.size() : end;
-    if (start > 0 && text.size() - line_start + 1 + (end - start) > kWidth) {
-      text += '\n';
-      line_start = text.size();
-    } else if (start > 0) {
-      text += ' ';
-    }
-    text += words.substr(start, end - start);
-    start = end + 1;
-  }
-  return text + "\n";
+  return FilledWords("", words, 0, kWidth);
 }
 
 std::string Cell(std::string_view words) {

@@ -77,11 +77,7 @@ class Pictures {
   bool Take(const Screen& screen, const std::string& name) {
     const PageContent page = PageContent::Of(screen);
     if (fit_) {
-      const Picture picture = RenderPage(font_, page);
-      Picture scaled(fit_->width, fit_->height);
-      ScalePicture(picture, *fit_, PixelRect{0, 0, fit_->width, fit_->height}, scaled.rgba,
-                   fit_->width);
-      return Write(scaled, name + ".png");
+      return Write(ScaledPicture(RenderPage(font_, page), *fit_), name + ".png");
     }
     bool written = Write(RenderPage(font_, page), name + ".png");
     const bool blinks = std::any_of(page.cells.begin(), page.cells.end(),

@@ -155,31 +155,9 @@ constexpr std::string_view kSettingsNote =
 
 constexpr std::size_t kHelpWidth = 79;
 
-// `words` filled into lines of at most kHelpWidth, the first one after
-// `first` (which ends where the words start), the others indented to
-// `indent`.
+// The words in --help's lines.
 std::string Filled(std::string first, std::string_view words, std::size_t indent) {
-  std::string text;
-  std::string line = std::move(first);
-  bool line_has_words = false;
-  std::size_t start = 0;
-  while (start < words.size()) {
-    const std::size_t space = words.find(' ', start);
-    const std::size_t end = space == std::string_view::npos ? words.size() : space;
-    const std::string_view word = words.substr(start, end - start);
-    start = end + 1;
-    if (line_has_words && line.size() + 1 + word.size() > kHelpWidth) {
-      text += line + "\n";
-      line = std::string(indent, ' ');
-      line_has_words = false;
-    }
-    if (line_has_words) {
-      line += ' ';
-    }
-    line += word;
-    line_has_words = true;
-  }
-  return text + line + "\n";
+  return FilledWords(std::move(first), words, indent, kHelpWidth);
 }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -225,6 +203,31 @@ std::string PlainWords(std::string_view words) {
   std::string text(words);
   std::erase(text, '`');
   return text;
+}
+
+std::string FilledWords(std::string first, std::string_view words, std::size_t indent,
+                        std::size_t width) {
+  std::string text;
+  std::string line = std::move(first);
+  bool line_has_words = false;
+  std::size_t start = 0;
+  while (start < words.size()) {
+    const std::size_t space = words.find(' ', start);
+    const std::size_t end = space == std::string_view::npos ? words.size() : space;
+    const std::string_view word = words.substr(start, end - start);
+    start = end + 1;
+    if (line_has_words && line.size() + 1 + word.size() > width) {
+      text += line + "\n";
+      line = std::string(indent, ' ');
+      line_has_words = false;
+    }
+    if (line_has_words) {
+      line += ' ';
+    }
+    line += word;
+    line_has_words = true;
+  }
+  return text + line + "\n";
 }
 
 std::string OptionsHelp() {

@@ -4,6 +4,19 @@
 
 namespace hairylark {
 
+namespace {
+
+// Keys with a character, one for each byte.
+std::vector<PcKey> CharacterKeys(std::string_view keys) {
+  std::vector<PcKey> typed;
+  for (const char key : keys) {
+    typed.push_back(PcKey{static_cast<std::uint8_t>(key), 0});
+  }
+  return typed;
+}
+
+}  // namespace
+
 SimulatedClock::SimulatedClock(std::int64_t time_of_day_ns)
     : start_time_of_day_ns_(time_of_day_ns % kNanosPerDay) {}
 
@@ -34,11 +47,7 @@ void SimulatedClock::RunDueActions() {
 }
 
 void ScriptedKeys::Type(std::string_view keys, std::int64_t at_ns) {
-  std::vector<PcKey> typed;
-  for (const char key : keys) {
-    typed.push_back(PcKey{static_cast<std::uint8_t>(key), 0});
-  }
-  Add(typed, at_ns, -1);
+  Add(CharacterKeys(keys), at_ns, -1);
 }
 
 void ScriptedKeys::Press(std::uint8_t scan_code, std::int64_t at_ns) {
@@ -47,11 +56,7 @@ void ScriptedKeys::Press(std::uint8_t scan_code, std::int64_t at_ns) {
 
 void ScriptedKeys::TypeOnceShown(std::string_view text, std::string_view keys,
                                  std::int64_t after_ns) {
-  std::vector<PcKey> typed;
-  for (const char key : keys) {
-    typed.push_back(PcKey{static_cast<std::uint8_t>(key), 0});
-  }
-  AddOnceShown(text, typed, after_ns);
+  AddOnceShown(text, CharacterKeys(keys), after_ns);
 }
 
 void ScriptedKeys::PressOnceShown(std::string_view text, std::uint8_t scan_code,

@@ -162,6 +162,12 @@ void ScalePicture(const Picture& picture, const PageFit& fit, const PixelRect& a
   }
 }
 
+Picture ScaledPicture(const Picture& picture, const PageFit& fit) {
+  Picture scaled(fit.width, fit.height);
+  ScalePicture(picture, fit, PixelRect{0, 0, fit.width, fit.height}, scaled.rgba, fit.width);
+  return scaled;
+}
+
 PixelRect ScaledDamage(const PageFit& fit, int picture_width, int picture_height,
                        const PixelRect& changed) {
   if (changed.Empty()) {

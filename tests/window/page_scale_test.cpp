@@ -102,15 +102,9 @@ Picture Checked(int width, int height) {
   return picture;
 }
 
-Picture Scaled(const Picture& picture, const PageFit& fit) {
-  Picture scaled(fit.width, fit.height);
-  ScalePicture(picture, fit, PixelRect{0, 0, fit.width, fit.height}, scaled.rgba, fit.width);
-  return scaled;
-}
-
 TEST(PageScale, AWholeScaleRepeatsEachPixelAndSharpScalingBlendsOnlyAtItsEdges) {
   const Picture picture = Checked(3, 2);
-  const Picture whole = Scaled(picture, PageFit{3, 4, 9, 8, 0, 0});
+  const Picture whole = ScaledPicture(picture, PageFit{3, 4, 9, 8, 0, 0});
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 9; ++x) {
       EXPECT_EQ(whole.At(x, y), picture.At(x / 3, y / 4)) << x << "," << y;
@@ -122,7 +116,7 @@ TEST(PageScale, AWholeScaleRepeatsEachPixelAndSharpScalingBlendsOnlyAtItsEdges) 
   Picture edge(2, 1);
   edge.Set(0, 0, Rgb{0, 0, 0});
   edge.Set(1, 0, Rgb{255, 255, 255});
-  const Picture shown = Scaled(edge, PageFit{2, 2, 3, 2, 0, 0});
+  const Picture shown = ScaledPicture(edge, PageFit{2, 2, 3, 2, 0, 0});
   for (int y = 0; y < 2; ++y) {
     EXPECT_EQ(shown.At(0, y), (Rgb{0, 0, 0}));
     EXPECT_EQ(shown.At(1, y), (Rgb{128, 128, 128}));
@@ -135,7 +129,7 @@ TEST(PageScale, AWholeScaleRepeatsEachPixelAndSharpScalingBlendsOnlyAtItsEdges) 
   thirds.Set(0, 0, Rgb{0, 0, 0});
   thirds.Set(1, 0, Rgb{255, 0, 0});
   thirds.Set(2, 0, Rgb{0, 0, 255});
-  const Picture seven = Scaled(thirds, PageFit{3, 3, 7, 3, 0, 0});
+  const Picture seven = ScaledPicture(thirds, PageFit{3, 3, 7, 3, 0, 0});
   int pure = 0;
   for (int x = 0; x < 7; ++x) {
     const Rgb pixel = seven.At(x, 1);
@@ -152,13 +146,13 @@ TEST(PageScale, RedrawingWhatAChangeReachesGivesTheWholeRedrawnPicture) {
   const PixelRect changes[] = {{0, 0, 8, 16}, {648, 400, 8, 16}, {200, 100, 1, 1}, {17, 33, 90, 5}};
   for (const PageFit& fit : fits) {
     Picture picture = Checked(kPictureWidth, kPictureHeight);
-    Picture shown = Scaled(picture, fit);
+    Picture shown = ScaledPicture(picture, fit);
     for (const PixelRect& change : changes) {
       picture.Fill(change.x, change.y, change.width, change.height, Rgb{1, 2, 3});
       const PixelRect reached = ScaledDamage(fit, kPictureWidth, kPictureHeight, change);
       ScalePicture(picture, fit, reached,
                    std::span(shown.rgba).subspan(shown.Offset(reached.x, reached.y)), fit.width);
-      EXPECT_EQ(shown, Scaled(picture, fit))
+      EXPECT_EQ(shown, ScaledPicture(picture, fit))
           << fit.width << " x " << fit.height << ", a change at " << change.x << "," << change.y;
     }
   }

@@ -50,8 +50,7 @@ class WindowTest : public ::testing::Test {
   void ExpectWindowShows(const Picture& expected, int border) {
     const Picture shot = window_->Screenshot();
     const PageFit fit = window_->Scale();
-    Picture scaled(fit.width, fit.height);
-    ScalePicture(expected, fit, PixelRect{0, 0, fit.width, fit.height}, scaled.rgba, fit.width);
+    const Picture scaled = ScaledPicture(expected, fit);
     const bool whole = fit.Whole(expected.width_px, expected.height_px);
     const Rgb border_rgb = testing::PcColour(border);
     int differing = 0;

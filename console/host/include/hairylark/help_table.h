@@ -20,6 +20,7 @@
 // of the text.
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,6 +85,12 @@ std::span<const SettingRow> SettingRows();
 
 // The names in back quotes made bare: the words as --help shows them.
 std::string PlainWords(std::string_view words);
+
+// The words filled into lines of at most `width` characters where they
+// allow, each ending in a newline: the first after `first` (which ends
+// where the words start), the others indented by `indent` blanks.
+std::string FilledWords(std::string first, std::string_view words, std::size_t indent,
+                        std::size_t width);
 
 // --help's lines of the options and of the settings, each line at most 79
 // characters.

@@ -78,6 +78,9 @@ PageFit FitPage(int area_width, int area_height, int picture_width, int picture_
 void ScalePicture(const Picture& picture, const PageFit& fit, const PixelRect& area,
                   std::span<std::uint8_t> out, int out_stride_px);
 
+// The whole picture as the fit shows it, fit.width x fit.height.
+Picture ScaledPicture(const Picture& picture, const PageFit& fit);
+
 // The part of the fit's pixels that a change of the picture's `changed`
 // pixels reaches.
 PixelRect ScaledDamage(const PageFit& fit, int picture_width, int picture_height,

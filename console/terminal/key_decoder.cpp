@@ -1,6 +1,7 @@
 #include "private/key_decoder.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
@@ -264,13 +265,26 @@ bool IsWellFormed(char32_t character, int length) {
 // The PC's keys by the sequences terminals send for them, after the Esc,
 // each with the key's plain scan code; modifiers give the other codes
 // (hairylark/pc_keyboard.h).
+template <typename Sent>
+struct SequenceKey {
+  Sent sent;  // what tells the key in its sequence
+  std::uint8_t scan_code;
+};
+
+// The key's plain scan code in the table; 0x00 where the table lacks it.
+template <typename Sent, std::size_t kCount>
+std::uint8_t ScanCodeIn(const SequenceKey<Sent> (&table)[kCount], Sent sent) {
+  for (const SequenceKey<Sent>& entry : table) {
+    if (entry.sent == sent) {
+      return entry.scan_code;
+    }
+  }
+  return 0x00;
+}
 
 // CSI or SS3, then a letter: xterm's form, which most terminals now send,
 // with its modifiers as CSI 1 ; m letter (or SS3 m letter in old xterms).
-struct LetterKey {
-  char letter;
-  std::uint8_t scan_code;
-};
+using LetterKey = SequenceKey<char>;
 
 // clang-format off
 constexpr LetterKey kLetterKeys[] = {
@@ -299,10 +313,7 @@ constexpr LetterKey kRxvtCursorKeys[] = {
 // CSI n ~, the vt220's numbered keys, also in rxvt and the Linux console,
 // with xterm's modifiers as CSI n ; m ~ and rxvt's as the final byte: $
 // Shift, ^ Ctrl, @ Ctrl and Shift.
-struct NumberedKey {
-  int number;
-  std::uint8_t scan_code;
-};
+using NumberedKey = SequenceKey<int>;
 
 // clang-format off
 constexpr NumberedKey kNumberedKeys[] = {
@@ -333,25 +344,6 @@ constexpr NumberedKey kNumberedKeys[] = {
 constexpr char kLinuxFunctionFirst = 'A';
 constexpr char kLinuxFunctionLast = 'E';
 constexpr std::uint8_t kF1ScanCode = 0x3B;
-
-template <typename Table, typename Key>
-std::uint8_t Look(const Table& table, Key key) {
-  for (const auto& entry : table) {
-    if (entry.letter == key) {
-      return entry.scan_code;
-    }
-  }
-  return 0x00;
-}
-
-std::uint8_t LookNumber(int number) {
-  for (const NumberedKey& entry : kNumberedKeys) {
-    if (entry.number == number) {
-      return entry.scan_code;
-    }
-  }
-  return 0x00;
-}
 
 // xterm's modifier parameter: 1 + the sum of Shift 1, Alt 2, Ctrl 4 (and
 // Meta 8, taken for Alt).
@@ -412,16 +404,16 @@ std::uint8_t ScanCodeOfSequence(std::string_view sequence) {
     const bool has_parameters = !middle.empty();
     if (introducer == '[' && has_parameters &&
         (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@')) {
-      plain = LookNumber((*numbers)[0]);
+      plain = ScanCodeIn(kNumberedKeys, (*numbers)[0]);
       modifier = final_byte == '$'   ? KeyModifier::kShift
                  : final_byte == '~' ? XtermModifier((*numbers)[1])
                                      : KeyModifier::kCtrl;
     } else if (introducer == 'O' || (*numbers)[0] <= 1) {
       // CSI 1 ; m letter, or SS3 m letter
-      plain = Look(kLetterKeys, final_byte);
+      plain = ScanCodeIn(kLetterKeys, final_byte);
       modifier = XtermModifier(introducer == '[' ? (*numbers)[1] : (*numbers)[0]);
       if (plain == 0x00 && !has_parameters) {
-        plain = Look(kRxvtCursorKeys, final_byte);
+        plain = ScanCodeIn(kRxvtCursorKeys, final_byte);
         modifier = introducer == '[' ? KeyModifier::kShift : KeyModifier::kCtrl;
       }
     }

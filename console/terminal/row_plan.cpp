@@ -33,6 +33,12 @@ bool MayShareARun(const Look& a, const Look& b) {
   return ShowSame(a.pen, b.pen);
 }
 
+// What ICH and DCH bring in: blanks in the pen's background; unknown
+// under reverse video, where terminals differ.
+std::optional<Look> ShiftFill(const std::optional<Pen>& pen) {
+  return pen && !pen->reverse ? std::optional<Look>(Look{U' ', ErasedPen(*pen)}) : std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Pen> FixedPen(const Look& cell, const std::optional<Look>& left,
@@ -343,9 +349,7 @@ std::vector<RowPlan::Shift> RowPlan::ShiftsFor(int row, std::size_t first, std::
   const int span_first = changed.front();
   const int span_last = changed.back();
   const bool reaches_edge = view.ReachesTheRightEdge();
-  const std::optional<Pen>& pen = copy_.pen();
-  const std::optional<Look> fill =
-      pen && !pen->reverse ? std::optional<Look>(Look{U' ', ErasedPen(*pen)}) : std::nullopt;
+  const std::optional<Look> fill = ShiftFill(copy_.pen());
 
   struct Candidate {
     Shift shift;
@@ -420,11 +424,8 @@ void RowPlan::ApplyShift(int row, const Shift& shift, std::size_t first, std::si
     send('@');
   }
 
-  // What the terminal shows now: ICH and DCH bring in blanks in the pen's
-  // background.
-  const std::optional<Pen>& pen = copy_.pen();
-  const std::optional<Look> fill =
-      pen && !pen->reverse ? std::optional<Look>(Look{U' ', ErasedPen(*pen)}) : std::nullopt;
+  // What the terminal shows now.
+  const std::optional<Look> fill = ShiftFill(copy_.pen());
   std::array<TerminalCopy::Shown, kColumns + 1> before{};
   for (int column = shift.first; column <= shift.last; ++column) {
     before[static_cast<std::size_t>(column)] = copy_.shown(CellIndex(row, column));

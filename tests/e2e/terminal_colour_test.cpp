@@ -28,8 +28,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr const char* kFont = "DejaVu Sans Mono";
-// The inner border every terminal here is given (x_terminal.h).
-constexpr int kBorder = 2;
 
 // The variables of the test's own environment that would say something of
 // the colours before the terminal had its say.
@@ -77,17 +75,17 @@ std::vector<Sample> ChartSamples() {
 // The samples a screenshot of the 80 x 25 window gets wrong, one line
 // each; "" when every one is exact.
 std::string WrongColours(const Screenshot& shot, const std::vector<Sample>& samples) {
-  const int cell_width = (shot.width - 2 * kBorder) / 80;
-  const int cell_height = (shot.height - 2 * kBorder) / 25;
-  if (cell_width * 80 + 2 * kBorder != shot.width ||
-      cell_height * 25 + 2 * kBorder != shot.height) {
+  const int cell_width = (shot.width - 2 * kXTerminalInnerBorder) / 80;
+  const int cell_height = (shot.height - 2 * kXTerminalInnerBorder) / 25;
+  if (cell_width * 80 + 2 * kXTerminalInnerBorder != shot.width ||
+      cell_height * 25 + 2 * kXTerminalInnerBorder != shot.height) {
     return "a window of " + std::to_string(shot.width) + " x " + std::to_string(shot.height) +
            " pixels is no 80 x 25 cells within the border";
   }
   std::string wrong;
   for (const Sample& sample : samples) {
-    const int x = kBorder + (sample.column - 1) * cell_width + cell_width / 2;
-    const int y = kBorder + (sample.row - 1) * cell_height + cell_height / 2;
+    const int x = kXTerminalInnerBorder + (sample.column - 1) * cell_width + cell_width / 2;
+    const int y = kXTerminalInnerBorder + (sample.row - 1) * cell_height + cell_height / 2;
     const std::uint32_t shown = shot.Rgb(x, y);
     if (shown != sample.rgb) {
       wrong += "\n  " + sample.what + ": " + Hex(shown) + ", not " + Hex(sample.rgb);

@@ -30,8 +30,6 @@ using std::chrono::seconds;
 
 constexpr int kPageRows = 25;
 constexpr int kPageColumns = 80;
-// The window's inner border around the cells: xterm's -b 2, st's own.
-constexpr int kInnerBorder = 2;
 
 struct Terminal {
   XTerminalKind kind;
@@ -56,8 +54,8 @@ std::string CellsThatDiffer(const Screenshot& live, const Screenshot& one_pass) 
   if (live.width != one_pass.width || live.height != one_pass.height) {
     return "sizes differ";
   }
-  const int cell_width = (live.width - 2 * kInnerBorder) / kPageColumns;
-  const int cell_height = (live.height - 2 * kInnerBorder) / kPageRows;
+  const int cell_width = (live.width - 2 * kXTerminalInnerBorder) / kPageColumns;
+  const int cell_height = (live.height - 2 * kXTerminalInnerBorder) / kPageRows;
   std::string cells;
   int count = 0;
   for (int row = 0; row < kPageRows; ++row) {
@@ -65,8 +63,8 @@ std::string CellsThatDiffer(const Screenshot& live, const Screenshot& one_pass) 
       int pixels = 0;
       for (int y = 0; y < cell_height; ++y) {
         for (int x = 0; x < cell_width; ++x) {
-          const int at_x = kInnerBorder + column * cell_width + x;
-          const int at_y = kInnerBorder + row * cell_height + y;
+          const int at_x = kXTerminalInnerBorder + column * cell_width + x;
+          const int at_y = kXTerminalInnerBorder + row * cell_height + y;
           pixels += live.Rgb(at_x, at_y) != one_pass.Rgb(at_x, at_y) ? 1 : 0;
         }
       }

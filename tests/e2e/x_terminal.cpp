@@ -74,23 +74,24 @@ VirtualDisplay::VirtualDisplay() {
 namespace {
 
 // Each terminal's own options for the same window: title, font, 80 x 25 at
-// the top left, a 2-pixel inner border (st's is built in), no outer border,
+// the top left, the inner border (st's is built in), no outer border,
 // no scroll bar, a cursor that does not blink (st's and urxvt's do not).
 std::vector<std::string> TerminalArguments(const XTerminalOptions& options,
                                            const std::string& title) {
   const std::string size = std::to_string(options.font_size);
+  const std::string border = std::to_string(kXTerminalInnerBorder);
   // clang-format off
   switch (options.kind) {
     case XTerminalKind::kXterm:
       return {"xterm", "-title", title, "-fa", options.font, "-fs", size,
-              "-geometry", "80x25+0+0", "-b", "2", "-bw", "0", "+sb",
+              "-geometry", "80x25+0+0", "-b", border, "-bw", "0", "+sb",
               "-xrm", "XTerm*cursorBlink: false"};
     case XTerminalKind::kSt:
       return {"st", "-t", title, "-f", options.font + ":size=" + size,
               "-g", "80x25+0+0"};
     case XTerminalKind::kUrxvt:
       return {"urxvt", "-title", title, "-fn", "xft:" + options.font + ":size=" + size,
-              "-geometry", "80x25+0+0", "-b", "2", "-bw", "0", "+sb"};
+              "-geometry", "80x25+0+0", "-b", border, "-bw", "0", "+sb"};
   }
   // clang-format on
   return {};

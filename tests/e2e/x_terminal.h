@@ -61,8 +61,12 @@ struct XTerminalOptions {
   std::vector<std::string> command;
 };
 
+// The pixels between a terminal window's edge and its cells (st's own,
+// and the others are given the same).
+inline constexpr int kXTerminalInnerBorder = 2;
+
 // A terminal window of 80 x 25 cells at the top left of the display, with
-// a 2-pixel inner border, no scroll bar and a steady cursor.
+// the inner border, no scroll bar and a steady cursor.
 class XTerminal {
  public:
   XTerminal(const VirtualDisplay& display, const XTerminalOptions& options);

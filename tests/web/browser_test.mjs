@@ -843,8 +843,10 @@ describe('Text for everyone', { concurrency: true }, () => {
        'the canvas has a role and a label', async () => {
     assert.equal([...kCp437].length, 256);
     const page = await Open('hairylar.html?audio=off');
+    // The page may reach its first key wait before the observer is in place.
     await page.evaluate(() => {
       window.textChanges = [];
+      window.textObservedFrom = performance.now();
       new MutationObserver(() => window.textChanges.push(performance.now()))
         .observe(document.getElementById('text'), { subtree: true, childList: true, characterData: true });
     });
@@ -856,11 +858,15 @@ describe('Text for everyone', { concurrency: true }, () => {
     }
     assert.equal(await page.$eval('#text', (element) => element.getAttribute('aria-live')), 'polite');
     // Each change came with a key wait's mark, none in between.
-    const { changes, waits } = await page.evaluate(() => ({
+    const { changes, waits, observedFrom } = await page.evaluate(() => ({
       changes: window.textChanges,
       waits: performance.getEntriesByName('hairylark-awaits-key').map((mark) => mark.startTime),
+      observedFrom: window.textObservedFrom,
     }));
-    assert.ok(changes.length >= 5 && changes.length <= waits.length, `${changes.length} changes`);
+    const observedWaits = waits.filter((wait) => wait >= observedFrom).length;
+    assert.ok(observedWaits >= 4, `${observedWaits} key waits observed`);
+    assert.ok(changes.length >= observedWaits && changes.length <= waits.length,
+              `${changes.length} changes, ${observedWaits} key waits observed of ${waits.length}`);
     for (const at of changes) {
       assert.ok(waits.some((wait) => Math.abs(wait - at) < 20), `a change at ${at} ms, no key wait then`);
     }
@@ -883,7 +889,11 @@ describe('Text for everyone', { concurrency: true }, () => {
     await WaitForMarks(page, kAwaitsKeyMark, 1);
     await Press(page, 'Space');
     await WaitForMarks(page, kAwaitsKeyMark, 2);
-    await page.bringToFront();
+    // The clipboard is read only by a focused document, and the tests that
+    // run beside this one open pages of their own, which take the focus:
+    // this page is kept focused as the one a user clicks in would be.
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setFocusEmulationEnabled', { enabled: true });
     await page.click('#copy');
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     const rows = await ScreenAsText(page);
